@@ -1,0 +1,31 @@
+// Exported functions that create, free and open catalogs.
+#include "HandleCasts.h"
+
+using namespace Kvr::DataInterfaces;
+
+RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog) {
+    *catalog = ToHandle(new CKORVANRegionCatalog);
+    return *catalog ? kRegionSuccess : kRegionFailure;
+}
+
+RegionCatalogInterface GET_IRegionCatalog(void) { return ToInterface(new CKORVANRegionCatalog); }
+
+void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog) { delete AsRegionCatalog(ToInterface(catalog)); }
+
+void FREE_IRegionCatalog(RegionCatalogInterface catalog) { delete AsRegionCatalog(catalog); }
+
+void CKRC_GetIRegionCatalog(RegionCatalogHandle catalog, RegionCatalogInterface* out) { *out = ToInterface(catalog); }
+
+RegionStatus CKRC_GetRegions(RegionCatalogHandle catalog, RegionIteratorHandle* out) {
+    *out = catalog ? ToHandle(AsCatalog(catalog)->GetRegions()) : nullptr;
+    return *out ? kRegionSuccess : kRegionFailure;
+}
+
+RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandle* out) {
+    *out = catalog ? ToHandle(static_cast<IRegionCatalogAuxiliary*>(AsCatalog(catalog))->GetRegion(id)) : nullptr;
+    return *out ? kRegionSuccess : kRegionFailure;
+}
+
+RegionIteratorHandle IRegionCatalog_GetRegions(RegionCatalogInterface catalog) {
+    return ToHandle(AsRegionCatalog(catalog)->GetRegions());
+}

@@ -1,0 +1,128 @@
+/*
+ * regioncatalog.h: the flat C interface of the region catalog library.
+ *
+ * Ownership, the one rule:
+ *   - A catalog is created by CKRC_CreateRegionCatalog or GET_IRegionCatalog and freed by
+ *     CKRC_FreeRegionCatalog or FREE_IRegionCatalog. Either free function accepts a catalog from
+ *     either create function.
+ *   - Every other pointer handed out (regions, infos, iterators, result catalogs) is borrowed from
+ *     its catalog: valid while the catalog lives, never freed by the caller. An iterator is the one
+ *     iterator of its catalog or info: everyone who holds it shares its position.
+ *   - Every name (wchar_t*) is a new BSTR owned by the caller, freed with SysFreeString.
+ *   - Mesh-region trees passed to CKRC_AddMeshRegion stay the caller's; the caller keeps every mesh
+ *     of an imported tree alive while the catalog lives.
+ *
+ * Status: the CKRC_ functions that report one return kRegionSuccess (0) or kRegionFailure (1); one
+ * that writes a pointer returns kRegionFailure exactly when the pointer written is null.
+ * Out-parameters must not be null; they are written on every path that returns.
+ *
+ * Errors: no function catches an exception. C++ exceptions of the library (badRegionException,
+ * UnknownInterface, std::bad_alloc) and of the caller's own objects pass out unchanged.
+ *
+ * Ids: a region id is a 32-bit signed integer, passed and returned in its 64-bit sign-extended form.
+ */
+#ifndef REGIONCATALOG_H
+#define REGIONCATALOG_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <wchar.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(REGIONCATALOG_BUILD) && !defined(_WIN32)
+#define RC_EXPORT __attribute__((visibility("default")))
+#else
+/* Windows: the module-definition file names the exports. */
+#define RC_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t RegionStatus;
+enum { kRegionSuccess = 0, kRegionFailure = 1 };
+
+/* A catalog made by this library. The same address is the catalog's RegionCatalogInterface. */
+typedef struct RegionCatalogOpaque* RegionCatalogHandle;
+/* A catalog of any implementation, seen through its C++ interface IRegionCatalog. */
+typedef struct RegionCatalogInterfaceOpaque* RegionCatalogInterface;
+/* A region (IRegion), its info (IRegionInfo), a region iterator (IIterator<IRegion>). */
+typedef struct RegionOpaque* RegionHandle;
+typedef struct RegionInfoOpaque* RegionInfoHandle;
+typedef struct RegionIteratorOpaque* RegionIteratorHandle;
+/* A region's result catalog (IResultCatalog). */
+typedef struct ResultCatalogOpaque* ResultCatalogHandle;
+/* The root of a caller's mesh-region tree (IMeshRegion). */
+typedef struct MeshRegionOpaque* MeshRegionHandle;
+
+/* ---- Catalogs ---------------------------------------------------------------------------- */
+
+/* Makes an empty catalog and writes it to *catalog; free it with CKRC_FreeRegionCatalog. */
+RC_EXPORT RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog);
+/* Makes an empty catalog; free it with FREE_IRegionCatalog. */
+RC_EXPORT RegionCatalogInterface GET_IRegionCatalog(void);
+/* Frees a catalog and everything it handed out. Null: nothing happens. */
+RC_EXPORT void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog);
+/* The same as CKRC_FreeRegionCatalog. */
+RC_EXPORT void FREE_IRegionCatalog(RegionCatalogInterface catalog);
+/* Writes the catalog's interface, the same address; null stays null. */
+RC_EXPORT void CKRC_GetIRegionCatalog(RegionCatalogHandle catalog, RegionCatalogInterface* out);
+/* Writes the catalog's one iterator, neither reset nor moved. Null catalog: writes null, fails.
+ * The iterator stands at the end until its first IRegionIterator_Reset. */
+RC_EXPORT RegionStatus CKRC_GetRegions(RegionCatalogHandle catalog, RegionIteratorHandle* out);
+/* Writes the region whose 64-bit id is `id`, or null (and fails) when there is none. */
+RC_EXPORT RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandle* out);
+/* The catalog's one iterator. `catalog` must not be null. */
+RC_EXPORT RegionIteratorHandle IRegionCatalog_GetRegions(RegionCatalogInterface catalog);
+
+/* ---- Regions, infos, iterators (arguments must not be null unless said) ------------------ */
+
+RC_EXPORT int64_t IRegion_Id(RegionHandle region);
+RC_EXPORT uint64_t IRegion_Dimension(RegionHandle region);
+/* The region's info, or null when it has none or `region` is null. */
+RC_EXPORT RegionInfoHandle IRegion_GetRegionInfo(RegionHandle region);
+/* The region's result catalog, or null when it has none or `region` is null. */
+RC_EXPORT ResultCatalogHandle IRegion_GetResultCatalog(RegionHandle region);
+/* The iterator over the regions that bound `region`; throws UnknownInterface if it has no info. */
+RC_EXPORT RegionIteratorHandle IRegion_GetBounds(RegionHandle region);
+/* The info's one iterator over its bounding regions, neither reset nor moved. */
+RC_EXPORT RegionIteratorHandle IRegionInfo_GetBoundingRegions(RegionInfoHandle info);
+/* The name as a new BSTR; the caller frees it with SysFreeString. */
+RC_EXPORT wchar_t* IRegionInfo_GetName(RegionInfoHandle info);
+/* The same function as IRegionInfo_GetName: it hands out the name. */
+RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info);
+/* Moves one element on; true when the iterator then stands on a region. */
+RC_EXPORT bool IRegionIterator_Next(RegionIteratorHandle iterator);
+RC_EXPORT void IRegionIterator_Reset(RegionIteratorHandle iterator);
+/* The number of regions in the whole sequence, whatever the position. */
+RC_EXPORT size_t IRegionIterator_Count(RegionIteratorHandle iterator);
+/* The region stood on; throws badRegionException when it stands on none. */
+RC_EXPORT RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator);
+
+/* ---- Import and lookup ------------------------------------------------------------------- */
+
+/* Imports the tree under `root` into a catalog of this library: one region per new id. Fails only
+ * when an argument is null; exceptions of the caller's objects pass out after what was imported
+ * so far stays registered. */
+RC_EXPORT RegionStatus CKRC_AddMeshRegion(RegionCatalogHandle catalog, MeshRegionHandle root);
+/* The region with this 64-bit id in a catalog of any implementation, or null. A null catalog
+ * throws std::invalid_argument ("pRegionCatalog"). A catalog without the fast lookup is walked with
+ * its own shared iterator. */
+RC_EXPORT RegionHandle IRegionCatalog_GetRegion(RegionCatalogInterface catalog, int64_t id);
+
+#if !defined(_WIN32)
+/* BSTRs outside Windows come from the platform string library (libBedrock); on Windows use
+ * <oleauto.h>. */
+wchar_t* SysAllocString(const wchar_t* text);
+unsigned int SysStringLen(wchar_t* bstr);
+void SysFreeString(wchar_t* bstr);
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* REGIONCATALOG_H */

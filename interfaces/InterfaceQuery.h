@@ -1,0 +1,54 @@
+// The interface-query protocol: the base of every queryable object, the result of a query, the
+// per-module identity accessor and the library's own exception-absorbing form of the query.
+#pragma once
+
+#include <type_traits>
+#include <typeinfo>
+
+#include "InterfaceVisibility.h"
+#include "KvrSupportedInterface.h"
+
+namespace Kvr {
+namespace SupportedInterface {
+
+// The result of GetInterface. `id` is the provider's own accessor object for the interface given,
+// alive until the provider's module unloads; `object` converts straight to the requested type.
+struct InterfacePointer {
+    const InterfaceID* id;
+    void* object;
+};
+static_assert(std::is_standard_layout<InterfacePointer>::value && std::is_trivially_copyable<InterfacePointer>::value,
+              "InterfacePointer crosses modules as two plain pointers");
+static_assert(sizeof(InterfacePointer) == 2 * sizeof(void*), "InterfacePointer is two pointers, id then object");
+
+// Implemented by every queryable object (the library's catalogs and regions, and callers' own).
+// No base.
+class RC_INTERFACE_TYPE ISupportedInterface {
+public:
+    virtual ~ISupportedInterface() {}                                    // slot 0: destroys the whole object
+    virtual bool Supports(const InterfaceID& id) const = 0;              // slot 1: true if `id` is provided; no side effect
+    virtual InterfacePointer GetInterface(const InterfaceID& id) = 0;    // slot 2: the face for `id`, borrowed; throws UnknownInterface
+};
+
+// The one identity of T in this module: built on first use (thread-safe), destroyed when the module
+// unloads. Identities of the same type from other modules compare equal to it.
+template <class T>
+const InterfaceID& InterfaceIdOf() {
+    static const InterfaceID id(typeid(T));
+    return id;
+}
+
+// Asks `object` (not null) whether it provides T. Any exception inside the query is reported through
+// HandleUnexpectedError and read as "not provided".
+template <class T>
+bool SupportsInterface(const ISupportedInterface* object) {
+    try {
+        return object->Supports(InterfaceIdOf<T>());
+    } catch (...) {
+        internal::HandleUnexpectedError();
+        return false;
+    }
+}
+
+}  // namespace SupportedInterface
+}  // namespace Kvr

@@ -1,0 +1,48 @@
+// The caller's side of the import: mesh regions and their meshes. The caller implements all of
+// these and owns every object; the library reads mesh regions and keeps mesh pointers without
+// owning them, so every imported mesh stays alive while the catalog lives.
+#pragma once
+
+#include <cstdint>
+
+#include "InterfaceVisibility.h"
+#include "RegionIterator.h"
+
+namespace Kvr {
+namespace DataInterfaces {
+
+// Opaque to the library: it only keeps, casts and hands out pointers to them. A mesh object offers
+// the auxiliary faces by deriving from them as well; the library finds them by dynamic_cast.
+class RC_INTERFACE_TYPE IMesh {
+public:
+    virtual ~IMesh() {}
+};
+class RC_INTERFACE_TYPE IMeshAuxiliary {
+public:
+    virtual ~IMeshAuxiliary() {}
+};
+class RC_INTERFACE_TYPE IMeshBulkNodeAuxiliary {
+public:
+    virtual ~IMeshBulkNodeAuxiliary() {}
+};
+class RC_INTERFACE_TYPE IMeshBulkElementAuxiliary {
+public:
+    virtual ~IMeshBulkElementAuxiliary() {}
+};
+class RC_INTERFACE_TYPE IResultCatalog {
+public:
+    virtual ~IResultCatalog() {}
+};
+
+// One node of a caller's mesh-region tree. Implemented by the caller. No base.
+class RC_INTERFACE_TYPE IMeshRegion {
+public:
+    virtual ~IMeshRegion() {}                                  // slot 0: never called by the library
+    virtual IIterator<IMeshRegion>* GetSubRegions() = 0;       // slot 1: never null, owned by this node; Current() never null
+    virtual std::uint16_t Dimension() const = 0;               // slot 2: topological dimension
+    virtual IMesh* GetMesh() = 0;                              // slot 3: the same mesh on every call, caller-owned; may be null
+    virtual std::int32_t Id() const = 0;                       // slot 4: the same id on every call
+};
+
+}  // namespace DataInterfaces
+}  // namespace Kvr

@@ -1,0 +1,89 @@
+// A region of the catalog: CKORVANRegion embeds its CKORVANRegionInfo, which embeds the iterator
+// over its bounding regions. Regions are made only by the import, with boost::make_shared, and never
+// move: the iterator points into its own info.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <boost/shared_ptr.hpp>
+
+#include "MeshInterfaces.h"
+#include "RegionTypes.h"
+
+namespace Kvr {
+namespace DataInterfaces {
+
+// Walks a region's bounding regions. Starts before the first element; a Next that answers false
+// leaves the position where it was.
+class CKORVANRegionIterator final : public IIterator<IRegion> {
+public:
+    explicit CKORVANRegionIterator(std::vector<RegionPtr>* regions) : regions(regions), index(-1) {}
+    CKORVANRegionIterator(const CKORVANRegionIterator&) = delete;
+    CKORVANRegionIterator& operator=(const CKORVANRegionIterator&) = delete;
+
+    bool Next(std::size_t count) override;
+    void Reset() override { index = -1; }
+    std::size_t Count() const override { return regions->size(); }
+    IRegion* Current() override;
+
+private:
+    std::vector<RegionPtr>* regions;
+    std::int64_t index;  // -1 before the first element
+};
+
+class CKORVANRegionInfo final : public IRegionInfo {
+public:
+    CKORVANRegionInfo(const std::string& name, const std::string& displayName);
+    ~CKORVANRegionInfo() override;
+    CKORVANRegionInfo(const CKORVANRegionInfo&) = delete;
+    CKORVANRegionInfo& operator=(const CKORVANRegionInfo&) = delete;
+
+    IIterator<IRegion>* GetBoundingRegions() override { return &iterator; }
+    std::string GetName() const override { return name; }
+    std::string GetDisplayName() const override { return displayName; }
+
+    // Written by the import, and by the catalog's teardown.
+    void SetNames(const char* text);
+    const std::vector<RegionPtr>& BoundingRegions() const { return boundingRegions; }
+    // Takes `regions` as the bounding regions, releases the former ones and resets the iterator.
+    void ReplaceBoundingRegions(std::vector<RegionPtr>&& regions) noexcept;
+    // Moves the bounding regions to the end of `out` and resets the iterator.
+    void MoveBoundingRegionsTo(std::vector<RegionPtr>& out);
+
+private:
+    std::string name;
+    std::string displayName;
+    CKORVANRegionIterator iterator;
+    std::vector<RegionPtr> boundingRegions;
+};
+
+class CKORVANRegion final : public IRegion {
+public:
+    // The caller widens: the dimension zero-extended from 16 bits, the id sign-extended from 32.
+    CKORVANRegion(std::uint64_t dimension, std::int64_t id);
+    CKORVANRegion(const CKORVANRegion&) = delete;
+    CKORVANRegion& operator=(const CKORVANRegion&) = delete;
+
+    bool Supports(const SupportedInterface::InterfaceID& id) const override;
+    SupportedInterface::InterfacePointer GetInterface(const SupportedInterface::InterfaceID& id) override;
+    std::int64_t Id() const override { return regionId; }
+    std::uint64_t Dimension() const override { return dimension; }
+
+    // Written by the import. Mesh pointers are kept without ownership: the caller owns the meshes.
+    void SetMesh(IMesh* callerMesh);
+    void SetMeshAuxiliary(IMeshAuxiliary* callerMeshAuxiliary);
+    CKORVANRegionInfo& Info() { return info; }
+
+private:
+    std::uint64_t dimension;
+    std::int64_t regionId;
+    boost::shared_ptr<IMesh> mesh;
+    boost::shared_ptr<IMeshAuxiliary> meshAuxiliary;
+    boost::shared_ptr<IResultCatalog> resultCatalog;
+    CKORVANRegionInfo info;
+};
+
+}  // namespace DataInterfaces
+}  // namespace Kvr

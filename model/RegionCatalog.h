@@ -1,0 +1,72 @@
+// The catalog: every registered region under its key, one iterator over them in key order, a
+// writeable face for regions of the caller's own and the import of caller mesh-region trees.
+// A catalog is made on the heap and never copied or moved: its iterator points into its own map.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <boost/weak_ptr.hpp>
+
+#include "MeshInterfaces.h"
+#include "RegionTypes.h"
+
+namespace Kvr {
+namespace DataInterfaces {
+
+// Walks the catalog's map in key order. Stands at the end until the first Reset; a Next that
+// answers false leaves it at the end.
+class CKORVANRegionIteratorMap final : public IIterator<IRegion> {
+public:
+    explicit CKORVANRegionIteratorMap(RegionMap* regions)
+        : regions(regions), current(regions->end()), started(false) {}
+    CKORVANRegionIteratorMap(const CKORVANRegionIteratorMap&) = delete;
+    CKORVANRegionIteratorMap& operator=(const CKORVANRegionIteratorMap&) = delete;
+
+    bool Next(std::size_t count) override;
+    void Reset() override;
+    std::size_t Count() const override { return regions->size(); }
+    IRegion* Current() override;
+
+    // Called before `erased` leaves the map: an iterator standing on it moves to the entry after it,
+    // ready, so that the next Next(1) stands there and the walk loses nothing.
+    void StepOffErased(RegionMap::iterator erased);
+
+private:
+    RegionMap* regions;
+    RegionMap::iterator current;  // the map's end: on no region
+    bool started;                 // false after Reset until the first step of Next
+};
+
+class CKORVANRegionCatalog final : public Extended::IRegionCatalogWriteable, public IRegionCatalogAuxiliary {
+public:
+    CKORVANRegionCatalog();
+    ~CKORVANRegionCatalog() override;
+    CKORVANRegionCatalog(const CKORVANRegionCatalog&) = delete;
+    CKORVANRegionCatalog& operator=(const CKORVANRegionCatalog&) = delete;
+
+    bool Supports(const SupportedInterface::InterfaceID& id) const override;
+    SupportedInterface::InterfacePointer GetInterface(const SupportedInterface::InterfaceID& id) override;
+    IIterator<IRegion>* GetRegions() override { return &iterator; }
+    void AddRegion(IRegion* region) override;
+    void RemoveRegion(std::int32_t id) override;
+    IRegion* GetRegion(std::int64_t id) const override;
+
+    // Imports the tree under `root` (not null) and returns the region registered under the root's
+    // id. The tree is read depth first, without recursing on the machine stack.
+    RegionPtr AddMeshRegion(IMeshRegion* root);
+
+private:
+    void ForgetExpiredRemovedRegions();
+    void DetachLinksNotHeldFromOutside() noexcept;
+
+    RegionMap regions;
+    CKORVANRegionIteratorMap iterator;
+    // Regions erased from the map while others still held them, so that teardown can free them
+    // too when they sit on a cycle of links.
+    std::vector<boost::weak_ptr<IRegion>> removedRegions;
+    std::size_t removedRegionsPruneAt;
+};
+
+}  // namespace DataInterfaces
+}  // namespace Kvr

@@ -1,0 +1,80 @@
+// Interface identities, the refusal exception and the unexpected-error hook shared by every module
+// that speaks the interface-query protocol. One copy of this library is loaded per process, so an
+// identity made here means the same type in every module.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <typeinfo>
+
+#if defined(_WIN32)
+#  if defined(KVR_SUPPORTED_INTERFACE_BUILD)
+#    define KVR_SUPPORTED_INTERFACE_API __declspec(dllexport)
+#  else
+#    define KVR_SUPPORTED_INTERFACE_API __declspec(dllimport)
+#  endif
+#else
+#  define KVR_SUPPORTED_INTERFACE_API __attribute__((visibility("default")))
+#endif
+
+namespace Kvr {
+namespace SupportedInterface {
+
+class InterfaceID;
+
+// Each module defines this accessor for itself (it is the only maker of identities); see
+// InterfaceQuery.h of the region catalog.
+template <class T> const InterfaceID& InterfaceIdOf();
+
+// One pointer-sized key per type. Identities made from the same type in any module have equal keys,
+// different types different keys; compare identities by key, never by address.
+class KVR_SUPPORTED_INTERFACE_API InterfaceID {
+public:
+    InterfaceID(const InterfaceID&) = delete;
+    InterfaceID& operator=(const InterfaceID&) = delete;
+
+    std::uintptr_t Key() const noexcept { return key; }
+
+    friend bool operator==(const InterfaceID& a, const InterfaceID& b) noexcept { return a.key == b.key; }
+    friend bool operator!=(const InterfaceID& a, const InterfaceID& b) noexcept { return a.key != b.key; }
+
+protected:
+    ~InterfaceID();
+
+private:
+    explicit InterfaceID(const std::type_info& type);
+    template <class T> friend const InterfaceID& InterfaceIdOf();
+
+    std::uintptr_t key;
+};
+
+// Thrown by value from GetInterface when the object does not provide the identity asked for.
+class KVR_SUPPORTED_INTERFACE_API UnknownInterface : public std::exception {
+public:
+    explicit UnknownInterface(const InterfaceID& refused);
+    UnknownInterface(const UnknownInterface& other);
+    UnknownInterface& operator=(const UnknownInterface& other);
+    ~UnknownInterface() override;
+
+    const char* what() const noexcept override;
+    // The key of the identity that was refused.
+    std::uintptr_t InterfaceKey() const noexcept;
+
+private:
+    std::uintptr_t refusedKey;
+};
+
+namespace internal {
+// Called from inside a catch-all handler while the caught exception is current; calls the handler
+// installed with KvrSetUnexpectedErrorHandler, and returns.
+KVR_SUPPORTED_INTERFACE_API void HandleUnexpectedError();
+}  // namespace internal
+
+}  // namespace SupportedInterface
+}  // namespace Kvr
+
+extern "C" {
+// Installs the function that HandleUnexpectedError calls and returns the previous one. Null stands
+// for the default, which does nothing.
+KVR_SUPPORTED_INTERFACE_API void (*KvrSetUnexpectedErrorHandler(void (*handler)(void)))(void);
+}

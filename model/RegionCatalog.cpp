@@ -18,6 +18,17 @@ using SupportedInterface::InterfaceIdOf;
 using SupportedInterface::InterfacePointer;
 using SupportedInterface::UnknownInterface;
 
+namespace {
+
+// A taken key is reported as a plain std::exception with the message callers expect of one; this
+// runtime's own default message differs.
+class TakenKeyException final : public std::exception {
+public:
+    const char* what() const noexcept override { return "Unknown exception"; }
+};
+
+}  // namespace
+
 bool CKORVANRegionIteratorMap::Next(std::size_t count) {
     const RegionMap::iterator end = regions->end();
     if (current == end) return false;
@@ -78,7 +89,7 @@ void CKORVANRegionCatalog::AddRegion(IRegion* region) {
     // Only the low 32 bits of the id make the key.
     const RegionKey key = RegionKeyOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(region->Id())));
     const auto [entry, made] = regions.try_emplace(key);
-    if (!made) throw std::exception();
+    if (!made) throw TakenKeyException();
     try {
         entry->second = RegionPtr(region);  // on failure the shared pointer deletes the region
     } catch (...) {

@@ -1,0 +1,238 @@
+// Memory running out at each allocation in turn: while a tree is imported, in AddRegion, while a
+// catalog is made and while a name is handed out. The caller gets std::bad_alloc, the catalog keeps
+// only what a failure at that point may leave, and nothing leaks.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "HandleCasts.h"
+#include "RegionCatalog.h"
+#include "fixtures/FailingAllocator.h"
+#include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/ReferenceImport.h"
+#include "regioncatalog.h"
+
+namespace rctest {
+namespace {
+
+using Kvr::DataInterfaces::AsRegionCatalog;
+using Kvr::DataInterfaces::CKORVANRegionCatalog;
+using Kvr::DataInterfaces::IIterator;
+using Kvr::DataInterfaces::ToHandle;
+using Kvr::DataInterfaces::ToInterface;
+using Kvr::SupportedInterface::InterfaceID;
+using Kvr::SupportedInterface::InterfacePointer;
+using Kvr::SupportedInterface::UnknownInterface;
+
+// An allocation that fails between the last call that the import made on the tree and the next one
+// belongs to the step of one of those two calls, and leaves what that call failing would leave.
+std::vector<ExpectedCatalog> OutcomesAroundCall(const ReferenceImport& reference, std::size_t callsMade) {
+    std::vector<ExpectedCatalog> outcomes;
+    if (callsMade > 0) outcomes.push_back(reference.OutcomeAfterFailureAt(callsMade - 1));
+    if (callsMade < reference.Calls().size()) outcomes.push_back(reference.OutcomeAfterFailureAt(callsMade));
+    return outcomes;
+}
+
+struct ImportCase {
+    const char* name;
+    const char* tree;
+};
+
+class ImportAllocationFailure : public testing::TestWithParam<ImportCase> {};
+
+TEST_P(ImportAllocationFailure, EachFailureLeavesWhatTheFailedStepMayLeaveAndLeaksNothing) {
+    AuxiliaryMesh auxiliaryMesh;
+    PlainMesh plainMesh;
+    MeshRegionTree tree(GetParam().tree);
+    tree.Root().SetMesh(&auxiliaryMesh);
+    tree.Root().SubRegions().front()->SetMesh(&plainMesh);
+    const ReferenceImport reference(tree.Root());
+    {
+        // Grows the call log to its full size, so that the tree allocates nothing in the runs below,
+        // and makes the identities that the comparison asks for.
+        const auto complete = std::make_unique<CKORVANRegionCatalog>();
+        complete->AddMeshRegion(&tree.Root());
+        ASSERT_TRUE(CatalogMatches(*complete, reference.Outcome()));
+    }
+
+    for (std::size_t failing = 0;; ++failing) {
+        SCOPED_TRACE(testing::Message() << "allocation " << failing << " fails");
+        const std::size_t liveBefore = LiveAllocations();
+        auto catalog = std::make_unique<CKORVANRegionCatalog>();
+        tree.Log().Clear();
+
+        const AllocationRun run = RunWithFailingAllocation(failing, [&] { catalog->AddMeshRegion(&tree.Root()); });
+        ASSERT_EQ(run.threwBadAlloc, run.failed);
+        const std::vector<CallRecord>& made = tree.Log().Calls();
+        ASSERT_LE(made.size(), reference.Calls().size());
+        EXPECT_EQ(made, std::vector<CallRecord>(reference.Calls().begin(), reference.Calls().begin() + made.size()));
+        if (run.failed) {
+            EXPECT_TRUE(CatalogMatchesOneOf(*catalog, OutcomesAroundCall(reference, made.size())));
+        } else {
+            EXPECT_EQ(made.size(), reference.Calls().size());
+            EXPECT_TRUE(CatalogMatches(*catalog, reference.Outcome()));
+        }
+        catalog.reset();
+        EXPECT_EQ(LiveAllocations(), liveBefore);
+
+        if (!run.failed) {
+            EXPECT_EQ(run.allocations, failing) << "every allocation of the import was made to fail once";
+            break;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trees, ImportAllocationFailure,
+    testing::Values(
+        // Repeats of 2 and 4, 1 linked under its own sub-region, 3 bounding itself, a negative id.
+        ImportCase{"RepeatsAndLinksUp", "1(2(4 1 5) 3(3) -7 2(6) 4)"},
+        // More distinct sub-regions than a node checks for repeats in a short list, then repeats.
+        ImportCase{"ManySubRegions", "1(2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 2 19 1)"}),
+    [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+
+// A caller's region that counts how often it is destroyed.
+class CountedCallerRegion final : public IRegion {
+public:
+    CountedCallerRegion(std::int64_t id, int& destroyed) : id(id), destroyed(destroyed) {}
+    ~CountedCallerRegion() override { ++destroyed; }
+
+    bool Supports(const InterfaceID&) const override { return false; }
+    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
+    std::int64_t Id() const override { return id; }
+    std::uint64_t Dimension() const override { return 2; }
+
+private:
+    std::int64_t id;
+    int& destroyed;
+};
+
+TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
+    MeshRegionTree tree("1(2)");
+    auto catalog = std::make_unique<CKORVANRegionCatalog>();
+    catalog->AddMeshRegion(&tree.Root());
+    const std::string before = Describe(*catalog);
+    IIterator<IRegion>* regions = catalog->GetRegions();
+
+    const struct {
+        std::size_t failing;
+        const char* allocation;
+        bool regionDeleted;  // by the catalog, through its virtual destructor
+    } rows[] = {
+        {0, "the map entry", false},
+        {1, "the reference count", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.allocation);
+        const std::size_t liveBefore = LiveAllocations();
+        int destroyed = 0;
+        auto* region = new CountedCallerRegion(3, destroyed);
+        regions->Reset();
+        ASSERT_TRUE(regions->Next(2));
+
+        const AllocationRun run = RunWithFailingAllocation(row.failing, [&] { catalog->AddRegion(region); });
+        ASSERT_TRUE(run.failed);
+        EXPECT_TRUE(run.threwBadAlloc);
+        EXPECT_EQ(destroyed, row.regionDeleted ? 1 : 0);
+        // No entry stays under the key: the walk from the last region ends, the lookup finds nothing.
+        EXPECT_EQ(regions->Current()->Id(), 2);
+        EXPECT_FALSE(regions->Next(1));
+        EXPECT_EQ(catalog->GetRegion(3), nullptr);
+        EXPECT_EQ(Describe(*catalog), before);
+
+        if (!row.regionDeleted) delete region;
+        EXPECT_EQ(LiveAllocations(), liveBefore);
+    }
+
+    // The rows above are all of its allocations: with none failing, the catalog adopts the region.
+    int destroyed = 0;
+    auto* region = new CountedCallerRegion(3, destroyed);
+    EXPECT_EQ(RunWithFailingAllocation(kNoFailingAllocation, [&] { catalog->AddRegion(region); }).allocations, 2u);
+    EXPECT_EQ(catalog->GetRegion(3), region);
+    catalog.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
+    using MakeCatalog = void (*)(RegionCatalogHandle& out);
+    const struct {
+        const char* maker;
+        MakeCatalog make;
+        bool inLibraryModule;
+    } rows[] = {
+        {"new CKORVANRegionCatalog", [](RegionCatalogHandle& out) { out = ToHandle(new CKORVANRegionCatalog); }, false},
+        {"CKRC_CreateRegionCatalog", [](RegionCatalogHandle& out) { CKRC_CreateRegionCatalog(&out); }, true},
+        {"GET_IRegionCatalog",
+         [](RegionCatalogHandle& out) {
+             out = ToHandle(static_cast<CKORVANRegionCatalog*>(AsRegionCatalog(GET_IRegionCatalog())));
+         },
+         true},
+    };
+    int unwrittenTarget = 0;
+    const auto unwritten = reinterpret_cast<RegionCatalogHandle>(&unwrittenTarget);
+    for (const auto& row : rows) {
+#if defined(_WIN32)
+        // The library's DLL allocates from a runtime of its own, out of this program's reach.
+        if (row.inLibraryModule) continue;
+#endif
+        for (std::size_t failing = 0;; ++failing) {
+            SCOPED_TRACE(testing::Message() << row.maker << ", allocation " << failing << " fails");
+            const std::size_t liveBefore = LiveAllocations();
+            RegionCatalogHandle made = unwritten;
+            const AllocationRun run = RunWithFailingAllocation(failing, [&] { row.make(made); });
+            if (!run.failed) {
+                ASSERT_NE(made, unwritten);
+                ASSERT_NE(made, nullptr);
+                CKRC_FreeRegionCatalog(made);
+                EXPECT_EQ(LiveAllocations(), liveBefore);
+                EXPECT_GT(failing, 0u);
+                break;
+            }
+            EXPECT_TRUE(run.threwBadAlloc);
+            EXPECT_EQ(made, unwritten);
+            EXPECT_EQ(LiveAllocations(), liveBefore);
+        }
+    }
+}
+
+TEST(NameAllocationFailure, FailingHandOutOfANameLeavesNothing) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the platform string library allocates from a runtime of its own";
+#endif
+    MeshRegionTree tree("-2147483648");
+    auto catalog = std::make_unique<CKORVANRegionCatalog>();
+    catalog->AddMeshRegion(&tree.Root());
+    const RegionInfoHandle info = IRegion_GetRegionInfo(ToHandle(catalog->GetRegion(INT32_MIN)));
+    ASSERT_NE(info, nullptr);
+
+    using NameFunction = wchar_t* (*)(RegionInfoHandle);
+    const struct {
+        const char* function;
+        NameFunction handOut;
+    } rows[] = {{"IRegionInfo_GetName", IRegionInfo_GetName}, {"IRegionInfo_GetDisplayName", IRegionInfo_GetDisplayName}};
+    for (const auto& row : rows) {
+        for (std::size_t failing = 0;; ++failing) {
+            SCOPED_TRACE(testing::Message() << row.function << ", allocation " << failing << " fails");
+            const std::size_t liveBefore = LiveAllocations();
+            wchar_t* name = nullptr;
+            const AllocationRun run = RunWithFailingAllocation(failing, [&] { name = row.handOut(info); });
+            if (!run.failed) {
+                ASSERT_NE(name, nullptr);
+                EXPECT_EQ(std::wstring(name, SysStringLen(name)), L"-2147483648");
+                SysFreeString(name);
+                EXPECT_EQ(LiveAllocations(), liveBefore);
+                EXPECT_GT(failing, 0u) << "the platform string is allocated";
+                break;
+            }
+            EXPECT_TRUE(run.threwBadAlloc);
+            EXPECT_EQ(name, nullptr);
+            EXPECT_EQ(LiveAllocations(), liveBefore);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace rctest

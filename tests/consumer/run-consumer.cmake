@@ -1,0 +1,44 @@
+# Installs a build of the library into a fresh prefix, then configures, builds and runs the consumer
+# project against that prefix alone.
+#
+# cmake -DBUILD_DIR=<library build> -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
+#       -DGENERATOR=<generator> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> [-DCONFIG=<build type>]
+#       [-DEXTRA_FLAGS=<flags for compiling and linking>] -P run-consumer.cmake
+
+foreach(required BUILD_DIR CONSUMER_SOURCE_DIR WORK_DIR GENERATOR C_COMPILER CXX_COMPILER)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "run-consumer.cmake needs -D${required}=...")
+    endif()
+endforeach()
+
+function(run_step what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${result})")
+    endif()
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+set(consumer_build ${WORK_DIR}/build)
+file(REMOVE_RECURSE ${WORK_DIR})
+
+run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+# The installed headers must stand on the standard library alone.
+file(GLOB_RECURSE installed_headers ${prefix}/include/*.h)
+foreach(header IN LISTS installed_headers)
+    file(STRINGS ${header} boost_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]boost/")
+    if(boost_includes)
+        message(FATAL_ERROR "${header} includes Boost: ${boost_includes}")
+    endif()
+endforeach()
+
+run_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
+    "-DCMAKE_BUILD_TYPE=${CONFIG}" -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
+run_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
+
+foreach(program interface_consumer c_consumer)
+    run_step(${program} ${consumer_build}/${program})
+endforeach()

@@ -1,0 +1,243 @@
+// The exported forwarders to regions, infos and iterators, on the library's own objects and on a
+// caller's: the interface queries behind them, names handed out as BSTRs, and walks.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#include <oleauto.h>
+#endif
+
+#include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
+
+#include "Region.h"
+#include "RegionCatalogInterfaces.h"
+#include "fixtures/RecordingMeshRegion.h"
+#include "regioncatalog.h"
+
+namespace rctest {
+namespace {
+
+using Kvr::DataInterfaces::badRegionException;
+using Kvr::DataInterfaces::CKORVANRegion;
+using Kvr::DataInterfaces::IRegion;
+using Kvr::DataInterfaces::IRegionInfo;
+using Kvr::SupportedInterface::InterfaceID;
+using Kvr::SupportedInterface::InterfaceIdOf;
+using Kvr::SupportedInterface::InterfacePointer;
+using Kvr::SupportedInterface::UnknownInterface;
+
+RegionHandle HandleOf(IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
+RegionInfoHandle HandleOf(IRegionInfo* info) { return reinterpret_cast<RegionInfoHandle>(info); }
+
+// Owns a BSTR that the library handed out, and frees it.
+class OwnedBstr {
+public:
+    explicit OwnedBstr(wchar_t* bstr) : bstr(bstr) {}
+    ~OwnedBstr() { SysFreeString(bstr); }
+    OwnedBstr(const OwnedBstr&) = delete;
+    OwnedBstr& operator=(const OwnedBstr&) = delete;
+
+    const wchar_t* Get() const { return bstr; }
+    // The text as the length prefix says, which must also end at the terminating NUL.
+    std::wstring Text() const {
+        EXPECT_EQ(std::wstring(bstr).size(), SysStringLen(bstr));
+        return std::wstring(bstr, SysStringLen(bstr));
+    }
+
+private:
+    wchar_t* bstr;
+};
+
+int unexpectedErrors = 0;
+void CountUnexpectedError() { ++unexpectedErrors; }
+
+// Counts the unexpected errors reported while it lives; restores the former handler.
+class UnexpectedErrorCounter {
+public:
+    UnexpectedErrorCounter() : previous(KvrSetUnexpectedErrorHandler(CountUnexpectedError)) { unexpectedErrors = 0; }
+    ~UnexpectedErrorCounter() { KvrSetUnexpectedErrorHandler(previous); }
+    UnexpectedErrorCounter(const UnexpectedErrorCounter&) = delete;
+    UnexpectedErrorCounter& operator=(const UnexpectedErrorCounter&) = delete;
+
+    int Count() const { return unexpectedErrors; }
+
+private:
+    void (*previous)(void);
+};
+
+// A catalog of this library holding the tree 1(2 3 4), region 1 of dimension 3.
+class LibraryCatalog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
+        IMeshRegion* root = &tree.Root();
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(root)), 0);
+        ASSERT_EQ(CKRC_GetRegion(catalog, 1, &rootRegion), 0);
+    }
+    void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
+
+    RegionIteratorHandle CatalogRegions() {
+        RegionIteratorHandle regions = nullptr;
+        EXPECT_EQ(CKRC_GetRegions(catalog, &regions), 0);
+        return regions;
+    }
+
+    MeshRegionTree tree{"1:3(2 3 4)"};
+    RegionCatalogHandle catalog = nullptr;
+    RegionHandle rootRegion = nullptr;
+};
+
+using RegionExports = LibraryCatalog;
+
+TEST_F(RegionExports, NullRegionHasNeitherInfoNorResultCatalog) {
+    EXPECT_EQ(IRegion_GetRegionInfo(nullptr), nullptr);
+    EXPECT_EQ(IRegion_GetResultCatalog(nullptr), nullptr);
+}
+
+TEST_F(RegionExports, LibraryRegionAnswersThroughTheForwarders) {
+    EXPECT_EQ(IRegion_Id(rootRegion), 1);
+    EXPECT_EQ(IRegion_Dimension(rootRegion), 3u);
+    EXPECT_EQ(IRegion_GetResultCatalog(rootRegion), nullptr);
+
+    const RegionInfoHandle info = IRegion_GetRegionInfo(rootRegion);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(IRegion_GetRegionInfo(rootRegion), info);
+    IRegion* region = reinterpret_cast<IRegion*>(rootRegion);
+    EXPECT_EQ(HandleOf(static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object)), info);
+    EXPECT_EQ(OwnedBstr(IRegionInfo_GetName(info)).Text(), L"1");
+}
+
+TEST_F(RegionExports, BoundsOfARegionAreItsInfosIteratorUnmoved) {
+    const RegionIteratorHandle bounds = IRegionInfo_GetBoundingRegions(IRegion_GetRegionInfo(rootRegion));
+    ASSERT_TRUE(IRegionIterator_Next(bounds));
+    EXPECT_EQ(IRegion_GetBounds(rootRegion), bounds);
+    EXPECT_EQ(IRegionInfo_GetBoundingRegions(IRegion_GetRegionInfo(rootRegion)), bounds);
+    EXPECT_EQ(IRegion_Id(IRegionIterator_Current(bounds)), 2);
+}
+
+// A caller's region without an info: its query either refuses or throws.
+class CallerRegionWithoutInfo final : public IRegion {
+public:
+    explicit CallerRegionWithoutInfo(bool queryThrows) : queryThrows(queryThrows) {}
+
+    bool Supports(const InterfaceID&) const override {
+        ++supportsCalls;
+        if (queryThrows) throw std::runtime_error("query failed");
+        return false;
+    }
+    InterfacePointer GetInterface(const InterfaceID& id) override {
+        ++getInterfaceCalls;
+        throw UnknownInterface(id);
+    }
+    std::int64_t Id() const override { return 9; }
+    std::uint64_t Dimension() const override { return 2; }
+
+    mutable int supportsCalls = 0;
+    int getInterfaceCalls = 0;
+
+private:
+    bool queryThrows;
+};
+
+TEST(RegionExportsOnCallerRegion, RegionWithoutInfoHasNoneAndNoBounds) {
+    struct Case {
+        const char* name;
+        bool queryThrows;
+        int unexpectedErrorsPerCall;
+    };
+    const Case cases[] = {{"Supports refuses", false, 0}, {"Supports throws", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallerRegionWithoutInfo region(c.queryThrows);
+        const UnexpectedErrorCounter errors;
+
+        EXPECT_EQ(IRegion_GetRegionInfo(HandleOf(&region)), nullptr);
+        EXPECT_EQ(errors.Count(), c.unexpectedErrorsPerCall);
+        EXPECT_EQ(IRegion_GetResultCatalog(HandleOf(&region)), nullptr);
+        EXPECT_EQ(errors.Count(), 2 * c.unexpectedErrorsPerCall);
+        try {
+            IRegion_GetBounds(HandleOf(&region));
+            ADD_FAILURE() << "GetBounds answered an iterator";
+        } catch (const UnknownInterface& error) {
+            EXPECT_EQ(error.InterfaceKey(), InterfaceIdOf<IRegionInfo>().Key());
+        }
+        EXPECT_EQ(errors.Count(), 3 * c.unexpectedErrorsPerCall);
+        EXPECT_EQ(region.supportsCalls, 3);
+        EXPECT_EQ(region.getInterfaceCalls, 0);
+    }
+}
+
+// A caller's info whose two names differ.
+class CallerInfo final : public IRegionInfo {
+public:
+    Kvr::DataInterfaces::IIterator<IRegion>* GetBoundingRegions() override { return nullptr; }  // never asked here
+    std::string GetName() const override { return "name of the region"; }
+    std::string GetDisplayName() const override { return "display name"; }
+};
+
+TEST(NameExports, BothNameFunctionsHandOutTheName) {
+    CallerInfo info;
+    EXPECT_EQ(OwnedBstr(IRegionInfo_GetName(HandleOf(&info))).Text(), L"name of the region");
+    EXPECT_EQ(OwnedBstr(IRegionInfo_GetDisplayName(HandleOf(&info))).Text(), L"name of the region");
+}
+
+TEST(NameExports, EachCallHandsOutANewBstr) {
+    const auto region = boost::make_shared<CKORVANRegion>(2, -7);
+    const RegionInfoHandle info = HandleOf(&region->Info());
+    const OwnedBstr first(IRegionInfo_GetName(info));
+    const OwnedBstr second(IRegionInfo_GetName(info));
+    EXPECT_NE(first.Get(), second.Get());
+    EXPECT_EQ(first.Text(), L"Not Set");
+    EXPECT_EQ(second.Text(), L"Not Set");
+}
+
+std::vector<std::int64_t> WalkIds(RegionIteratorHandle regions) {
+    std::vector<std::int64_t> ids;
+    IRegionIterator_Reset(regions);
+    while (IRegionIterator_Next(regions)) ids.push_back(IRegion_Id(IRegionIterator_Current(regions)));
+    return ids;
+}
+
+using IteratorExports = LibraryCatalog;
+
+TEST_F(IteratorExports, WalkMeetsEveryElementOnceOnBothKinds) {
+    struct Case {
+        const char* name;
+        RegionIteratorHandle regions;
+        std::vector<std::int64_t> ids;
+    };
+    const Case cases[] = {
+        {"catalog", CatalogRegions(), {1, 2, 3, 4}},
+        {"bounds", IRegion_GetBounds(rootRegion), {2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IRegionIterator_Count(c.regions), c.ids.size());
+        EXPECT_EQ(WalkIds(c.regions), c.ids);
+        EXPECT_EQ(IRegionIterator_Count(c.regions), c.ids.size());
+        EXPECT_EQ(WalkIds(c.regions), c.ids);
+    }
+}
+
+TEST_F(IteratorExports, CurrentRightAfterResetDiffersBetweenTheKinds) {
+    const RegionIteratorHandle regions = CatalogRegions();
+    IRegionIterator_Reset(regions);
+    EXPECT_EQ(IRegion_Id(IRegionIterator_Current(regions)), 1);
+
+    const RegionIteratorHandle bounds = IRegion_GetBounds(rootRegion);
+    ASSERT_TRUE(IRegionIterator_Next(bounds));
+    IRegionIterator_Reset(bounds);
+    try {
+        IRegionIterator_Current(bounds);
+        ADD_FAILURE() << "Current() answered a region";
+    } catch (const badRegionException& error) {
+        EXPECT_STREQ(error.what(), "badregion");
+    }
+}
+
+}  // namespace
+}  // namespace rctest

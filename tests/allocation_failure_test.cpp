@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <oleauto.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include "HandleCasts.h"
@@ -40,6 +45,7 @@ struct ImportCase {
     const char* name;
     const char* tree;
 };
+void PrintTo(const ImportCase& row, std::ostream* out) { *out << row.tree; }
 
 class ImportAllocationFailure : public testing::TestWithParam<ImportCase> {};
 

@@ -84,6 +84,7 @@ struct TreeCase {
     const char* name;
     const char* text;
 };
+void PrintTo(const TreeCase& row, std::ostream* out) { *out << row.text; }
 
 class ImportCallOrder : public testing::TestWithParam<TreeCase> {};
 

@@ -63,6 +63,7 @@ struct ImportCase {
     const char* tree;
     std::vector<RegionRow> regions;
 };
+void PrintTo(const ImportCase& row, std::ostream* out) { *out << row.tree; }
 
 class ImportedCatalog : public testing::TestWithParam<ImportCase> {};
 

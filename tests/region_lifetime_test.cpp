@@ -124,6 +124,7 @@ struct FreeingCase {
     std::vector<std::int32_t> removed;  // in this order, before the catalog goes
     std::vector<std::int64_t> live;     // the regions alive then, by id
 };
+void PrintTo(const FreeingCase& freeing, std::ostream* out) { *out << freeing.tree; }
 
 class FreeingTheCatalog : public testing::TestWithParam<FreeingCase> {};
 
@@ -176,6 +177,7 @@ struct HeldCase {
     std::int64_t heldParent;  // the region whose link hands out `held`; 0 for the root itself
     const char* reachable;
 };
+void PrintTo(const HeldCase& held, std::ostream* out) { *out << held.tree; }
 
 class HeldOutsideTheCatalog : public testing::TestWithParam<HeldCase> {};
 

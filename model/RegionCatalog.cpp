@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "Region.h"
@@ -26,6 +27,13 @@ class TakenKeyException final : public std::exception {
 public:
     const char* what() const noexcept override { return "Unknown exception"; }
 };
+
+// The library's own region behind `held`, or null for a region of the caller's, whose links teardown
+// cannot see. The class is final, so comparing types is exact and cheaper than a dynamic cast.
+CKORVANRegion* LibraryRegion(const RegionPtr& held) {
+    IRegion* region = held.get();
+    return typeid(*region) == typeid(CKORVANRegion) ? static_cast<CKORVANRegion*>(region) : nullptr;
+}
 
 }  // namespace
 
@@ -112,6 +120,7 @@ void CKORVANRegionCatalog::RemoveRegion(std::int32_t id) {
         } catch (const std::bad_alloc&) {
             // Removal never fails; without room to track it, a removed region left on a cycle of
             // links outlives the catalog.
+            removedRegionUntracked = true;
         }
     }
     std::vector<RegionPtr> released(1, std::move(removed));
@@ -135,7 +144,32 @@ IRegion* CKORVANRegionCatalog::GetRegion(std::int64_t id) const {
 // goes, find the regions that something outside the catalog's own regions still holds (more owners
 // than the map and the links account for); they and every region they reach stay as they are. All
 // other regions give up their links, so that releasing the map frees them, cycles included.
+// True when the map's regions have exactly as many owners as the map and their links account for,
+// and no removed region is alive. Every region has at least those owners, so equal sums mean that
+// nothing outside the catalog holds any of them.
+bool CKORVANRegionCatalog::NoRegionHeldFromOutside() const noexcept {
+    if (removedRegionUntracked) return false;
+    for (const auto& removed : removedRegions) {
+        if (!removed.expired()) return false;
+    }
+    std::size_t owners = 0;
+    std::size_t ownersFromCatalog = regions.size();
+    for (const auto& entry : regions) {
+        owners += static_cast<std::size_t>(entry.second.use_count());
+        if (CKORVANRegion* region = LibraryRegion(entry.second)) ownersFromCatalog += region->Info().BoundingRegions().size();
+    }
+    return owners == ownersFromCatalog;
+}
+
 void CKORVANRegionCatalog::DetachLinksNotHeldFromOutside() noexcept {
+    if (NoRegionHeldFromOutside()) {
+        // The map holds every region, so dropping a link here frees nothing yet: the map then frees
+        // each region with no links left to follow.
+        for (const auto& entry : regions) {
+            if (CKORVANRegion* region = LibraryRegion(entry.second)) region->Info().ReplaceBoundingRegions({});
+        }
+        return;
+    }
     try {
         std::vector<RegionPtr> heldRemoved;
         heldRemoved.reserve(removedRegions.size());
@@ -153,8 +187,8 @@ void CKORVANRegionCatalog::DetachLinksNotHeldFromOutside() noexcept {
         std::unordered_map<const IRegion*, std::size_t> nodeOf;
         std::vector<std::size_t> toScan;
         const auto count = [&](const RegionPtr& held) {
-            auto* region = dynamic_cast<CKORVANRegion*>(held.get());
-            if (region == nullptr) return;  // a caller's region links nowhere
+            CKORVANRegion* region = LibraryRegion(held);
+            if (region == nullptr) return;
             const auto [found, isNew] = nodeOf.try_emplace(held.get(), nodes.size());
             if (isNew) {
                 nodes.push_back(Node{region, held.use_count(), 0, false});

@@ -58,6 +58,7 @@ public:
 
 private:
     void ForgetExpiredRemovedRegions();
+    bool NoRegionHeldFromOutside() const noexcept;
     void DetachLinksNotHeldFromOutside() noexcept;
 
     RegionMap regions;
@@ -66,6 +67,7 @@ private:
     // too when they sit on a cycle of links.
     std::vector<boost::weak_ptr<IRegion>> removedRegions;
     std::size_t removedRegionsPruneAt;
+    bool removedRegionUntracked = false;  // one could not be tracked for want of memory
 };
 
 }  // namespace DataInterfaces

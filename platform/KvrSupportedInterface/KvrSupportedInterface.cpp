@@ -11,13 +11,18 @@ namespace Kvr {
 namespace SupportedInterface {
 namespace {
 
+// The runtime marks a type of internal linkage with a leading '*' in the name its type_info holds,
+// and type_info::name() leaves that mark out, so the name is read as stored.
+struct StoredTypeName : std::type_info {
+    static const char* Of(const std::type_info& type) { return type.*&StoredTypeName::__name; }
+};
+
 class TypeKeyRegistry {
 public:
     std::uintptr_t KeyOf(const std::type_info& type) {
         std::lock_guard<std::mutex> lock(mutex);
-        const char* name = type.name();
-        // The runtime marks types of internal linkage with a leading '*': such a type is one per
-        // type_info object, whatever its name says.
+        const char* name = StoredTypeName::Of(type);
+        // A type of internal linkage is one per type_info object, whatever its name says.
         if (name[0] == '*') {
             return keysByObject.try_emplace(&type, NextKey()).first->second;
         }

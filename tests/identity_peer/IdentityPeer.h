@@ -1,0 +1,45 @@
+// The identity peer: a shared library apart from the test program and the region catalog, which
+// builds identities of the same types in its own module and hands them out.
+#pragma once
+
+#include <cstdint>
+
+#include "KvrSupportedInterface.h"
+
+#if defined(_WIN32)
+#  if defined(IDENTITY_PEER_BUILD)
+#    define IDENTITY_PEER_API __declspec(dllexport)
+#  else
+#    define IDENTITY_PEER_API __declspec(dllimport)
+#  endif
+#else
+#  define IDENTITY_PEER_API __attribute__((visibility("default")))
+#endif
+
+namespace identity_peer {
+
+// The twelve types that have an identity accessor.
+enum class IdentifiedType {
+    IRegion,
+    IRegionInfo,
+    IRegionCatalog,
+    IRegionCatalogAuxiliary,
+    IRegionCatalogWriteable,
+    IResultCatalog,
+    IMesh,
+    IMeshAuxiliary,
+    IMeshBulkNodeAuxiliary,
+    IMeshBulkElementAuxiliary,
+    CKORVANRegionCatalog,
+    CKORVANRegion,
+};
+constexpr int kIdentifiedTypeCount = 12;
+
+// This module's own accessor object for `type`.
+IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerIdentityOf(IdentifiedType type);
+
+// This module's accessor object for rctest::{anonymous}::ModulePrivate, a type of internal linkage
+// whose qualified name a test program may give a type of its own.
+IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerPrivateIdentity();
+
+}  // namespace identity_peer

@@ -38,3 +38,18 @@ function(rc_add_executable name)
         target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
     endif()
 endfunction()
+
+# Programs of a cross build run under Wine, in a prefix of this build's own and in the one Wine
+# session that the fixture "wine" of tests/windows starts and stops, never in the user's prefix.
+# Mono and Gecko are switched off: nothing here needs them.
+set(REGIONCATALOG_WINE_ENVIRONMENT WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix WINEDEBUG=-all
+    "WINEDLLOVERRIDES=mscoree,mshtml=")
+
+# rc_add_program_test(<name> <target> [<argument>...])
+# A test that runs a program of this build, under Wine in a cross build.
+function(rc_add_program_test name target)
+    add_test(NAME ${name} COMMAND ${target} ${ARGN})
+    if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${REGIONCATALOG_WINE_ENVIRONMENT}")
+    endif()
+endfunction()

@@ -1,7 +1,12 @@
-# Reads the DLLs' tables with objdump: regioncatalog.dll exports exactly the names of the export
-# list, the stand-in DLLs export only their own names, and no DLL imports a compiler runtime DLL.
+# Reads the Windows modules' tables with objdump: regioncatalog.dll exports exactly the names of the
+# export list, each alias of the list at the address of the function it names; the stand-in DLLs
+# export only their own names; and no module imports more than its rule allows, so no compiler
+# runtime DLL in particular.
 # Usage: cmake -DOBJDUMP=<objdump> -DEXPORT_LIST=<regioncatalog.def> -DLIBRARY=<regioncatalog.dll>
-#              -DSUPPORT_LIBRARY=<KvrSupportedInterface.dll> -DSTRING_LIBRARY=<Bedrock.dll> -P <this file>
+#              -DSUPPORT_LIBRARY=<KvrSupportedInterface.dll> -DSTRING_LIBRARY=<Bedrock.dll>
+#              -DIMPORT_RULES=<file> -P <this file>
+# IMPORT_RULES lists the checked modules in `modules` and sets `allowed_<file name>` for each: the
+# DLLs (names or paths) that it may import besides KERNEL32.dll and the C runtime.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -34,6 +39,18 @@ function(exported_names text out)
     set(${out} "${entries}" PARENT_SCOPE)
 endfunction()
 
+# The address that the export table gives for `name`, empty when `name` is not exported.
+function(export_address text name out)
+    string(REGEX REPLACE "[][]" "" text "${text}")
+    set(address "")
+    if(text MATCHES "\n\t *([0-9]+) +${name}\n")
+        if(text MATCHES "\n\t *${CMAKE_MATCH_1} \\+base *[0-9]+ +([0-9a-f]+) Export RVA")
+            set(address ${CMAKE_MATCH_1})
+        endif()
+    endif()
+    set(${out} "${address}" PARENT_SCOPE)
+endfunction()
+
 function(imported_dlls text out)
     string(REGEX MATCHALL "DLL Name: [^\n]+" entries "${text}")
     list(TRANSFORM entries REPLACE "^DLL Name: " "")
@@ -56,15 +73,19 @@ function(dump file out)
     set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The export list: every name in the EXPORTS block; "a=b" exports a.
+# The export list: every name in the EXPORTS block; "a=b" exports a as another name of b.
 file(STRINGS ${EXPORT_LIST} def_lines)
 set(listed "")
+set(aliases "")
 set(in_exports FALSE)
 foreach(line IN LISTS def_lines)
     if(line MATCHES "^EXPORTS")
         set(in_exports TRUE)
-    elseif(in_exports AND line MATCHES "^[ \t]+([A-Za-z_][A-Za-z_0-9]*)")
+    elseif(in_exports AND line MATCHES "^[ \t]+([A-Za-z_][A-Za-z_0-9]*)(=([A-Za-z_][A-Za-z_0-9]*))?")
         list(APPEND listed ${CMAKE_MATCH_1})
+        if(CMAKE_MATCH_3)
+            list(APPEND aliases "${CMAKE_MATCH_1}=${CMAKE_MATCH_3}")
+        endif()
     endif()
 endforeach()
 list(SORT listed)
@@ -91,31 +112,27 @@ if(NOT exported STREQUAL listed)
     fail("regioncatalog.dll exports differ from the export list: missing [${missing}], extra [${extra}]")
 endif()
 
-# The operating system's DLLs, and the stand-ins that ship beside the library.
-get_filename_component(support_name ${SUPPORT_LIBRARY} NAME)
-get_filename_component(string_name ${STRING_LIBRARY} NAME)
-string(TOUPPER "${support_name};${string_name}" own_dlls)
-set(system_dll "^(KERNEL32|MSVCRT|UCRTBASE|API-MS-WIN-[A-Z0-9-]+|OLEAUT32)\\.DLL$")
+foreach(alias IN LISTS aliases)
+    string(REPLACE "=" ";" names "${alias}")
+    list(GET names 0 alias_name)
+    list(GET names 1 target_name)
+    export_address("${library_text}" ${alias_name} alias_address)
+    export_address("${library_text}" ${target_name} target_address)
+    if(NOT alias_address OR NOT alias_address STREQUAL target_address)
+        fail("${alias_name} is at [${alias_address}], ${target_name} at [${target_address}]: not one function")
+    endif()
+endforeach()
 
-foreach(file IN ITEMS ${LIBRARY} ${SUPPORT_LIBRARY} ${STRING_LIBRARY})
+foreach(file IN ITEMS ${SUPPORT_LIBRARY} ${STRING_LIBRARY})
     get_filename_component(name ${file} NAME)
     dump(${file} text)
-    imported_dlls("${text}" dlls)
-    foreach(dll IN LISTS dlls)
-        string(TOUPPER "${dll}" upper)
-        if(NOT upper MATCHES "${system_dll}" AND NOT upper IN_LIST own_dlls)
-            fail("${name} imports ${dll}")
+    # Anything else in a stand-in's table is the static runtime leaking out.
+    exported_names("${text}" names)
+    foreach(export IN LISTS names)
+        if(NOT export MATCHES "Kvr")
+            fail("${name} exports ${export}")
         endif()
     endforeach()
-    if(NOT file STREQUAL LIBRARY)
-        # Anything else in a stand-in's table is the static runtime leaking out.
-        exported_names("${text}" names)
-        foreach(export IN LISTS names)
-            if(NOT export MATCHES "Kvr")
-                fail("${name} exports ${export}")
-            endif()
-        endforeach()
-    endif()
     if(file STREQUAL STRING_LIBRARY)
         imported_functions("${text}" "OLEAUT32.dll" bstr_functions)
         foreach(function IN ITEMS SysAllocStringLen SysFreeString)
@@ -126,7 +143,31 @@ foreach(file IN ITEMS ${LIBRARY} ${SUPPORT_LIBRARY} ${STRING_LIBRARY})
     endif()
 endforeach()
 
+# The C runtime is the system's msvcrt.dll for this toolchain; a UCRT toolchain imports ucrtbase.dll
+# or its api-ms-win-crt-* sets instead. The compiler's own runtimes (libgcc, libstdc++, winpthread)
+# are linked in statically and imported by nobody.
+include(${IMPORT_RULES})
+set(c_runtime "^(msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\\.dll$")
+foreach(file IN LISTS modules)
+    get_filename_component(name ${file} NAME)
+    dump(${file} text)
+    imported_dlls("${text}" dlls)
+    set(allowed kernel32.dll)
+    foreach(entry IN LISTS allowed_${name})
+        get_filename_component(entry "${entry}" NAME)
+        string(TOLOWER "${entry}" entry)
+        list(APPEND allowed ${entry})
+    endforeach()
+    foreach(dll IN LISTS dlls)
+        string(TOLOWER "${dll}" lower)
+        if(NOT lower IN_LIST allowed AND NOT lower MATCHES "${c_runtime}")
+            fail("${name} imports ${dll}")
+        endif()
+    endforeach()
+endforeach()
+
 if(failures)
     message(FATAL_ERROR "DLL tables:\n${failures}")
 endif()
-message(STATUS "DLL tables: ${listed_count} exports as listed; imports only system DLLs and the stand-ins")
+list(LENGTH modules module_count)
+message(STATUS "DLL tables: ${listed_count} exports as listed; ${module_count} modules import only what they may")

@@ -14,14 +14,15 @@ start)
     # The server detaches; it must hold none of the caller's streams, or ctest waits for it. When a
     # server of this prefix is still up from an interrupted run, it is used as it is.
     "$wineserver" -p </dev/null >/dev/null 2>&1 || true
-    # Wine stamps a prefix when it has finished making it; a prefix without the stamp is (re)made.
-    if [ ! -f "$WINEPREFIX/.update-timestamp" ]; then
-        log=$WINEPREFIX/wineboot.log
-        if ! "$wine" wineboot -u </dev/null >"$log" 2>&1; then
-            cat "$log" >&2
-            echo "wine_session.sh: making the Wine prefix $WINEPREFIX failed" >&2
-            exit 1
-        fi
+    # The first program of a session starts Wine's own services, which live as long as the server
+    # and keep that program's streams open: were it a test, ctest would wait for its output to end
+    # until the session stops. wineboot starts them here instead, with its streams in a log, and
+    # makes the prefix on first use.
+    log=$WINEPREFIX/wineboot.log
+    if ! "$wine" wineboot </dev/null >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "wine_session.sh: starting Wine in the prefix $WINEPREFIX failed" >&2
+        exit 1
     fi
     ;;
 stop)

@@ -2,25 +2,24 @@
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
 # the same suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak checking, the
 # benchmarks (built and run once, briefly, so that they cannot rot), and the Windows DLLs with their
-# suite under Wine. Build folders go under build/.
+# suite under Wine. Build folders go under build/, one per preset of CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
+cd "$root"
 
 sh "$root/tools/install-dependencies.sh"
 
 step() { printf '\n==== %s\n' "$*"; }
 
 step "Linux: build and test"
-cmake -S "$root" -B "$root/build/linux" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREGIONCATALOG_WERROR=ON \
-    -DREGIONCATALOG_BUILD_BENCHMARKS=ON
+cmake --preset linux -DREGIONCATALOG_BUILD_BENCHMARKS=ON
 cmake --build "$root/build/linux" -j "$jobs"
 ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
 "$root/build/linux/bench/regioncatalog_bench" --benchmark_min_time=0.01 >/dev/null
 
 step "Linux: AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S "$root" -B "$root/build/linux-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DREGIONCATALOG_WERROR=ON \
-    -DREGIONCATALOG_SANITIZE=ON
+cmake --preset linux-asan
 cmake --build "$root/build/linux-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -100,22 +100,6 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"ManySubRegions", "1(2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 2 19 1)"}),
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
-// A caller's region that counts how often it is destroyed.
-class CountedCallerRegion final : public IRegion {
-public:
-    CountedCallerRegion(std::int64_t id, int& destroyed) : id(id), destroyed(destroyed) {}
-    ~CountedCallerRegion() override { ++destroyed; }
-
-    bool Supports(const InterfaceID&) const override { return false; }
-    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
-    std::int64_t Id() const override { return id; }
-    std::uint64_t Dimension() const override { return 2; }
-
-private:
-    std::int64_t id;
-    int& destroyed;
-};
-
 TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
     MeshRegionTree tree("1(2)");
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
@@ -135,7 +119,7 @@ TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
         SCOPED_TRACE(row.allocation);
         const std::size_t liveBefore = LiveAllocations();
         int destroyed = 0;
-        auto* region = new CountedCallerRegion(3, destroyed);
+        auto* region = new CallerRegion(3, 2, &destroyed);
         regions->Reset();
         ASSERT_TRUE(regions->Next(2));
 
@@ -155,7 +139,7 @@ TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
 
     // The rows above are all of its allocations: with none failing, the catalog adopts the region.
     int destroyed = 0;
-    auto* region = new CountedCallerRegion(3, destroyed);
+    auto* region = new CallerRegion(3, 2, &destroyed);
     EXPECT_EQ(RunWithFailingAllocation(kNoFailingAllocation, [&] { catalog->AddRegion(region); }).allocations, 2u);
     EXPECT_EQ(catalog->GetRegion(3), region);
     catalog.reset();

@@ -22,22 +22,6 @@ using Kvr::SupportedInterface::InterfaceIdOf;
 using Kvr::SupportedInterface::InterfacePointer;
 using Kvr::SupportedInterface::UnknownInterface;
 
-// A caller's own region, counting its destructions to show that freeing a catalog frees it.
-class CallerRegion final : public IRegion {
-public:
-    CallerRegion(std::int64_t id, int& destructions) : regionId(id), destructions(destructions) {}
-    ~CallerRegion() override { ++destructions; }
-
-    bool Supports(const InterfaceID&) const override { return false; }
-    InterfacePointer GetInterface(const InterfaceID& id) override { throw UnknownInterface(id); }
-    std::int64_t Id() const override { return regionId; }
-    std::uint64_t Dimension() const override { return 1; }
-
-private:
-    std::int64_t regionId;
-    int& destructions;
-};
-
 // The handle is the catalog's IRegionCatalog address; the writeable face is asked for through it.
 IRegionCatalogWriteable& Writeable(RegionCatalogHandle catalog) {
     auto* regionCatalog = reinterpret_cast<IRegionCatalog*>(catalog);
@@ -46,7 +30,7 @@ IRegionCatalogWriteable& Writeable(RegionCatalogHandle catalog) {
 }
 
 RegionHandle AddCallerRegion(RegionCatalogHandle catalog, std::int64_t id, int& destructions) {
-    auto region = std::make_unique<CallerRegion>(id, destructions);
+    auto region = std::make_unique<CallerRegion>(id, 1, &destructions);
     Writeable(catalog).AddRegion(region.get());
     return reinterpret_cast<RegionHandle>(static_cast<IRegion*>(region.release()));
 }
@@ -187,7 +171,7 @@ TEST_F(CatalogExports, StatusIsOneExactlyWhenThePointerWrittenIsNull) {
 
 TEST_F(CatalogExports, TakenKeyRefusalReachesTheCallerAsAPlainException) {
     const RegionHandle held = AddCallerRegion(catalog, 5, destructions);
-    CallerRegion refused(5, destructions);
+    CallerRegion refused(5, 1, &destructions);
     try {
         Writeable(catalog).AddRegion(&refused);
         ADD_FAILURE() << "AddRegion took a taken key";

@@ -37,22 +37,6 @@ using Kvr::SupportedInterface::UnknownInterface;
 
 constexpr std::int64_t kHighBit = std::int64_t{1} << 32;
 
-// A caller's own region that counts its destructions, to see who deletes it and how often.
-class CountedRegion final : public IRegion {
-public:
-    CountedRegion(std::int64_t id, int& destructions) : regionId(id), destructions(destructions) {}
-    ~CountedRegion() override { ++destructions; }
-
-    bool Supports(const InterfaceID&) const override { return false; }
-    InterfacePointer GetInterface(const InterfaceID& id) override { throw UnknownInterface(id); }
-    std::int64_t Id() const override { return regionId; }
-    std::uint64_t Dimension() const override { return 2; }
-
-private:
-    std::int64_t regionId;
-    int& destructions;
-};
-
 // The ids met by Next(1) from where the iterator stands, until it answers false.
 std::vector<std::int64_t> RemainingIds(IIterator<IRegion>& regions) {
     std::vector<std::int64_t> ids;
@@ -87,7 +71,7 @@ void ExpectRefused(ISupportedInterface& object, const InterfaceID& id) {
 class CatalogTest : public ::testing::Test {
 protected:
     IRegion* Add(std::int64_t id) {
-        auto region = std::make_unique<CountedRegion>(id, destructions);
+        auto region = std::make_unique<CallerRegion>(id, 2, &destructions);
         catalog->AddRegion(region.get());
         return region.release();
     }
@@ -217,9 +201,9 @@ TEST_F(CatalogAddRegion, TakenKeyThrowsAndTheCallerKeepsTheRegion) {
         int localDestructions = 0;
         {
             CKORVANRegionCatalog local;
-            auto* held = new CountedRegion(c.held, localDestructions);
+            auto* held = new CallerRegion(c.held, 2, &localDestructions);
             local.AddRegion(held);
-            auto added = std::make_unique<CountedRegion>(c.added, localDestructions);
+            auto added = std::make_unique<CallerRegion>(c.added, 2, &localDestructions);
             try {
                 local.AddRegion(added.get());
                 ADD_FAILURE() << "AddRegion took a taken key";

@@ -62,22 +62,6 @@ Function SlotOf(const void* face, std::size_t slot, std::size_t destructorSlot) 
     return EntryAt<Function>(face, EntryOf(slot, destructorSlot));
 }
 
-// A caller's region that counts its destructions.
-class CountedRegion final : public IRegion {
-public:
-    CountedRegion(std::int64_t id, int& destructions) : regionId(id), destructions(destructions) {}
-    ~CountedRegion() override { ++destructions; }
-
-    bool Supports(const InterfaceID&) const override { return false; }
-    InterfacePointer GetInterface(const InterfaceID& id) override { throw UnknownInterface(id); }
-    std::int64_t Id() const override { return regionId; }
-    std::uint64_t Dimension() const override { return 1; }
-
-private:
-    std::int64_t regionId;
-    int& destructions;
-};
-
 // A catalog of the library holding -7:3(2 3 4): region -7 of dimension 3, bounded by 2, 3 and 4.
 class LibrarySlots : public ::testing::Test {
 protected:
@@ -149,7 +133,7 @@ TEST(SupportedInterfaceSlots, SlotZeroDeletesTheWholeCatalog) {
     auto* catalog = reinterpret_cast<IRegionCatalog*>(GET_IRegionCatalog());
     auto* writeable = static_cast<IRegionCatalogWriteable*>(
         catalog->GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
-    auto adopted = std::make_unique<CountedRegion>(5, destructions);
+    auto adopted = std::make_unique<CallerRegion>(5, 1, &destructions);
     writeable->AddRegion(adopted.get());
     adopted.release();
 
@@ -311,7 +295,7 @@ TEST_F(LibrarySlots, CatalogFacesAnswerThroughTheirSlots) {
     EXPECT_EQ(getRegion(lookup, 11), nullptr);
 
     int destructions = 0;
-    auto added = std::make_unique<CountedRegion>(11, destructions);
+    auto added = std::make_unique<CallerRegion>(11, 1, &destructions);
     addRegion(writeable, added.get());
     IRegion* adopted = added.release();
     EXPECT_EQ(lookup->GetRegion(11), adopted);

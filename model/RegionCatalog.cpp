@@ -123,8 +123,7 @@ void CKORVANRegionCatalog::RemoveRegion(std::int32_t id) {
             removedRegionUntracked = true;
         }
     }
-    std::vector<RegionPtr> released(1, std::move(removed));
-    ReleaseRegions(released);
+    // `removed` goes here; a chain that only it held runs down in a loop (ReleaseRegions).
 }
 
 void CKORVANRegionCatalog::ForgetExpiredRemovedRegions() {

@@ -2,6 +2,7 @@
 // the destructors of the regions it frees, append to it instead of releasing in place.
 #include "RegionRelease.h"
 
+#include <cstddef>
 #include <iterator>
 #include <new>
 
@@ -11,6 +12,8 @@ namespace {
 
 // A plain pointer, so that releases during thread or process exit never meet a destroyed queue.
 thread_local std::vector<RegionPtr>* pendingReleases = nullptr;
+
+constexpr std::size_t kCompactFrom = 1024;
 
 }  // namespace
 
@@ -29,14 +32,24 @@ void ReleaseRegions(std::vector<RegionPtr>& regions) noexcept {
         regions.clear();
         return;
     }
-    std::vector<RegionPtr> pending;
+    std::vector<RegionPtr> pending;  // allocates only when a release queues something
     pendingReleases = &pending;
     for (RegionPtr& region : regions) region.reset();
     regions.clear();
-    while (!pending.empty()) {
-        RegionPtr next = std::move(pending.back());
-        pending.pop_back();
-        next.reset();
+    // First in, first out: the bounding regions of one region go first to last, as its own
+    // destructor would release them. Released slots at the front are dropped now and then, so that
+    // the queue stays as long as what is still waiting.
+    std::size_t next = 0;
+    while (next < pending.size()) {
+        RegionPtr region = std::move(pending[next++]);
+        region.reset();
+        if (next == pending.size()) {
+            pending.clear();
+            next = 0;
+        } else if (next >= kCompactFrom && 2 * next >= pending.size()) {
+            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(next));
+            next = 0;
+        }
     }
     pendingReleases = nullptr;
 }

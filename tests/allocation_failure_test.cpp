@@ -146,6 +146,29 @@ TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
     EXPECT_EQ(destroyed, 1);
 }
 
+// Removal never fails: a removed region that others still bound is tracked for teardown, and
+// without memory for that it is still removed, and still freed with the catalog when off a cycle.
+TEST(RemoveRegionAllocationFailure, RemovalNeverThrowsAndLeaksNothing) {
+    for (std::size_t failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        const std::size_t liveBefore = LiveAllocations();
+        AllocationRun run{};
+        {
+            MeshRegionTree tree("1(2(3) 4)");
+            auto catalog = std::make_unique<CKORVANRegionCatalog>();
+            catalog->AddMeshRegion(&tree.Root());
+            run = RunWithFailingAllocation(failing, [&] {
+                for (std::int32_t id : {2, 4, 1}) catalog->RemoveRegion(id);
+            });
+            EXPECT_FALSE(run.threwBadAlloc);
+            for (std::int64_t id : {1, 2, 4}) EXPECT_EQ(catalog->GetRegion(id), nullptr) << id;
+            EXPECT_EQ(catalog->GetRegions()->Count(), 1u);
+        }
+        EXPECT_EQ(LiveAllocations(), liveBefore);
+        if (!run.failed) break;
+    }
+}
+
 TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
     using MakeCatalog = void (*)(RegionCatalogHandle& out);
     const struct {

@@ -171,6 +171,21 @@ TEST(RegionExportsOnCallerRegion, RegionWithoutInfoHasNoneAndNoBounds) {
     }
 }
 
+// A faulty caller's region that claims an info and then hands out a null face for it.
+class CallerRegionWithNullInfo final : public IRegion {
+public:
+    bool Supports(const InterfaceID& id) const override { return id == InterfaceIdOf<IRegionInfo>(); }
+    InterfacePointer GetInterface(const InterfaceID&) override { return {&InterfaceIdOf<IRegionInfo>(), nullptr}; }
+    std::int64_t Id() const override { return 9; }
+    std::uint64_t Dimension() const override { return 2; }
+};
+
+TEST(RegionExportsOnCallerRegion, NullInfoFaceIsNoInfoAndGivesNoBounds) {
+    CallerRegionWithNullInfo region;
+    EXPECT_EQ(IRegion_GetRegionInfo(HandleOf(&region)), nullptr);
+    EXPECT_THROW(IRegion_GetBounds(HandleOf(&region)), UnknownInterface);
+}
+
 // A caller's info whose two names differ.
 class CallerInfo final : public IRegionInfo {
 public:

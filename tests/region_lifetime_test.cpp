@@ -118,6 +118,37 @@ std::vector<std::int64_t> LiveIds(const std::map<std::int64_t, WeakRegion>& watc
     return ids;
 }
 
+// A caller's region that notes its id in a shared log when it is destroyed.
+class LoggedRegion final : public IRegion {
+public:
+    LoggedRegion(std::int64_t id, std::vector<std::int64_t>& log) : id(id), log(log) {}
+    ~LoggedRegion() override { log.push_back(id); }
+    bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override { return false; }
+    Kvr::SupportedInterface::InterfacePointer GetInterface(const Kvr::SupportedInterface::InterfaceID& asked) override {
+        throw Kvr::SupportedInterface::UnknownInterface(asked);
+    }
+    std::int64_t Id() const override { return id; }
+    std::uint64_t Dimension() const override { return 0; }
+
+private:
+    std::int64_t id;
+    std::vector<std::int64_t>& log;
+};
+
+// A region released inside another release still lets its bounding regions go first to last.
+TEST(RegionRelease, NestedReleaseFreesBoundingRegionsInTheirOrder) {
+    std::vector<std::int64_t> destroyed;
+    MeshRegionTree tree("1(2(10 11 12))");
+    auto catalog = std::make_unique<CKORVANRegionCatalog>();
+    for (std::int64_t id : {10, 11, 12}) catalog->AddRegion(new LoggedRegion(id, destroyed));
+    catalog->AddMeshRegion(&tree.Root());
+    for (std::int32_t id : {10, 11, 12, 2}) catalog->RemoveRegion(id);
+    EXPECT_EQ(destroyed, std::vector<std::int64_t>{});
+
+    catalog->RemoveRegion(1);
+    EXPECT_EQ(destroyed, (std::vector<std::int64_t>{10, 11, 12}));
+}
+
 struct FreeingCase {
     const char* name;
     const char* tree;

@@ -141,6 +141,11 @@ TEST_F(CatalogMapIterator, NextCountsFromWhereItStands) {
         EXPECT_EQ(Regions().Next(c.count), c.answer);
         if (c.standsOn != kAtEnd) {
             EXPECT_EQ(Regions().Current()->Id(), c.standsOn);
+            if (c.walkedTo == 0 && c.count == 0) {
+                // Next(0) moved nothing, so the walk's first Next(1) still stands on the first.
+                EXPECT_TRUE(Regions().Next(1));
+                EXPECT_EQ(Regions().Current()->Id(), 1);
+            }
             continue;
         }
         // At end is final until the next Reset.

@@ -16,6 +16,7 @@
 #include "Region.h"
 #include "RegionCatalogInterfaces.h"
 #include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/UnexpectedErrorCounter.h"
 #include "regioncatalog.h"
 
 namespace rctest {
@@ -50,23 +51,6 @@ public:
 
 private:
     wchar_t* bstr;
-};
-
-int unexpectedErrors = 0;
-void CountUnexpectedError() { ++unexpectedErrors; }
-
-// Counts the unexpected errors reported while it lives; restores the former handler.
-class UnexpectedErrorCounter {
-public:
-    UnexpectedErrorCounter() : previous(KvrSetUnexpectedErrorHandler(CountUnexpectedError)) { unexpectedErrors = 0; }
-    ~UnexpectedErrorCounter() { KvrSetUnexpectedErrorHandler(previous); }
-    UnexpectedErrorCounter(const UnexpectedErrorCounter&) = delete;
-    UnexpectedErrorCounter& operator=(const UnexpectedErrorCounter&) = delete;
-
-    int Count() const { return unexpectedErrors; }
-
-private:
-    void (*previous)(void);
 };
 
 // A catalog of this library holding the tree 1(2 3 4), region 1 of dimension 3.

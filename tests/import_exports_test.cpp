@@ -1,0 +1,248 @@
+// The import and lookup entry points: CKRC_AddMeshRegion on a library catalog, and
+// IRegionCatalog_GetRegion on the library's catalogs (through their fast lookup) and on catalogs of
+// another module (by a walk of their own iterator).
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RegionCatalogInterfaces.h"
+#include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/UnexpectedErrorCounter.h"
+#include "regioncatalog.h"
+
+namespace rctest {
+namespace {
+
+using Kvr::DataInterfaces::IRegionCatalog;
+using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
+using Kvr::SupportedInterface::InterfaceID;
+using Kvr::SupportedInterface::InterfaceIdOf;
+using Kvr::SupportedInterface::InterfacePointer;
+using Kvr::SupportedInterface::UnknownInterface;
+
+constexpr std::int64_t kHighBit = std::int64_t{1} << 32;
+
+MeshRegionHandle RootOf(MeshRegionTree& tree) { return reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(&tree.Root())); }
+RegionCatalogInterface InterfaceOf(IRegionCatalog* catalog) { return reinterpret_cast<RegionCatalogInterface>(catalog); }
+IRegion* RegionOf(RegionHandle region) { return reinterpret_cast<IRegion*>(region); }
+
+class ImportExports : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), kRegionSuccess); }
+    void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
+
+    std::size_t RegionCount() const {
+        RegionIteratorHandle regions = nullptr;
+        CKRC_GetRegions(catalog, &regions);
+        return IRegionIterator_Count(regions);
+    }
+    RegionCatalogInterface Interface() const {
+        RegionCatalogInterface face = nullptr;
+        CKRC_GetIRegionCatalog(catalog, &face);
+        return face;
+    }
+
+    RegionCatalogHandle catalog = nullptr;
+};
+
+TEST_F(ImportExports, NullArgumentsFailAndTouchNothing) {
+    MeshRegionTree tree("1(2)");
+    EXPECT_EQ(CKRC_AddMeshRegion(nullptr, RootOf(tree)), kRegionFailure);
+    EXPECT_TRUE(tree.Log().Calls().empty());
+    EXPECT_EQ(CKRC_AddMeshRegion(catalog, nullptr), kRegionFailure);
+    EXPECT_EQ(RegionCount(), 0u);
+}
+
+TEST_F(ImportExports, ImportSucceedsAndBothLookupsFindTheSameRegions) {
+    MeshRegionTree tree("1(2 3)");
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(tree)), kRegionSuccess);
+    EXPECT_EQ(RegionCount(), 3u);
+    for (std::int64_t id : {1, 2, 3}) {
+        RegionHandle region = nullptr;
+        ASSERT_EQ(CKRC_GetRegion(catalog, id, &region), kRegionSuccess);
+        EXPECT_EQ(IRegionCatalog_GetRegion(Interface(), id), region) << id;
+        EXPECT_EQ(IRegion_Id(region), id);
+    }
+}
+
+TEST_F(ImportExports, RootAlreadyHeldSucceedsAndChangesNothing) {
+    MeshRegionTree first("1(2)");
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(first)), kRegionSuccess);
+    RegionHandle before = nullptr;
+    CKRC_GetRegion(catalog, 1, &before);
+
+    MeshRegionTree again("1(5 6)");
+    EXPECT_EQ(CKRC_AddMeshRegion(catalog, RootOf(again)), kRegionSuccess);
+    EXPECT_EQ(RegionCount(), 2u);
+    EXPECT_EQ(IRegionCatalog_GetRegion(Interface(), 1), before);
+    const std::vector<CallRecord> onlyIdAndDimension{{&again.Root(), Call::Id}, {&again.Root(), Call::Dimension}};
+    EXPECT_EQ(again.Log().Calls(), onlyIdAndDimension);
+}
+
+TEST(IRegionCatalogGetRegion, NullCatalogThrowsInvalidArgument) {
+    try {
+        IRegionCatalog_GetRegion(nullptr, 1);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "pRegionCatalog");
+    }
+}
+
+// Ids as the two lookups see them on a library catalog: all 64 bits must match the key.
+TEST_F(ImportExports, LookupsCompareAll64Bits) {
+    MeshRegionTree tree("5(-1 -7)");
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(tree)), kRegionSuccess);
+    const struct {
+        std::int64_t id;
+        bool found;
+    } rows[] = {
+        {5, true}, {-1, true}, {-7, true}, {kHighBit + 5, false}, {0xFFFFFFFF, false}, {-kHighBit + 5, false}, {6, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        RegionHandle region = nullptr;
+        EXPECT_EQ(CKRC_GetRegion(catalog, row.id, &region), row.found ? kRegionSuccess : kRegionFailure);
+        EXPECT_EQ(IRegionCatalog_GetRegion(Interface(), row.id), region);
+        if (row.found) {
+            EXPECT_EQ(IRegion_Id(region), row.id);
+        }
+    }
+}
+
+// A library catalog seen through a face that counts the query calls and forwards them.
+class CountingCatalogFace final : public IRegionCatalog {
+public:
+    explicit CountingCatalogFace(IRegionCatalog& catalog) : catalog(catalog) {}
+    bool Supports(const InterfaceID& id) const override {
+        ++supportsCalls;
+        return catalog.Supports(id);
+    }
+    InterfacePointer GetInterface(const InterfaceID& id) override {
+        ++getInterfaceCalls;
+        return catalog.GetInterface(id);
+    }
+    IIterator<IRegion>* GetRegions() override {
+        ++getRegionsCalls;
+        return catalog.GetRegions();
+    }
+
+    mutable int supportsCalls = 0;
+    int getInterfaceCalls = 0;
+    int getRegionsCalls = 0;
+
+private:
+    IRegionCatalog& catalog;
+};
+
+TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
+    MeshRegionTree tree("1(2 3)");
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(tree)), kRegionSuccess);
+    RegionIteratorHandle regions = nullptr;
+    CKRC_GetRegions(catalog, &regions);
+    IRegionIterator_Reset(regions);
+    ASSERT_TRUE(IRegionIterator_Next(regions));
+
+    CountingCatalogFace face(*reinterpret_cast<IRegionCatalog*>(Interface()));
+    EXPECT_EQ(IRegion_Id(IRegionCatalog_GetRegion(InterfaceOf(&face), 3)), 3);
+    EXPECT_EQ(face.supportsCalls, 1);
+    EXPECT_EQ(face.getInterfaceCalls, 1);
+    EXPECT_EQ(face.getRegionsCalls, 0);
+    EXPECT_EQ(IRegion_Id(IRegionIterator_Current(regions)), 1);
+    EXPECT_EQ(IRegionCatalog_GetRegion(InterfaceOf(&face), 4), nullptr);
+}
+
+// A region of another module that counts how often its id is read.
+class CountingRegion final : public IRegion {
+public:
+    explicit CountingRegion(std::int64_t id) : id(id) {}
+    bool Supports(const InterfaceID&) const override { return false; }
+    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
+    std::int64_t Id() const override {
+        ++idCalls;
+        return id;
+    }
+    std::uint64_t Dimension() const override { return 0; }
+
+    mutable int idCalls = 0;
+
+private:
+    std::int64_t id;
+};
+
+// A catalog of another module without the fast lookup, over regions in the order given. Its query
+// refuses, or throws.
+class ForeignCatalog final : public IRegionCatalog {
+public:
+    ForeignCatalog(std::vector<CountingRegion*> regions, bool queryThrows) : iterator(std::move(regions)), queryThrows(queryThrows) {}
+    bool Supports(const InterfaceID&) const override {
+        if (queryThrows) throw std::runtime_error("query failed");
+        return false;
+    }
+    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
+    IIterator<IRegion>* GetRegions() override { return &iterator; }
+
+    class Iterator final : public IIterator<IRegion> {
+    public:
+        explicit Iterator(std::vector<CountingRegion*> regions) : regions(std::move(regions)) {}
+        bool Next(std::size_t count) override {
+            position += count;
+            return position >= 1 && position <= regions.size();
+        }
+        void Reset() override { position = 0; }
+        std::size_t Count() const override { return regions.size(); }
+        IRegion* Current() override { return regions.at(position - 1); }
+
+        std::size_t position = 7;  // anywhere: the walk must reset it
+        std::vector<CountingRegion*> regions;
+    };
+    Iterator iterator;
+
+private:
+    bool queryThrows;
+};
+
+TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
+    const struct {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        bool queryThrows;
+        std::int64_t asked;
+        bool found;
+        std::vector<int> idCalls;  // per region, in order
+        int unexpectedErrors;
+    } rows[] = {
+        {"found on the way", {4, 8, 9}, false, 8, true, {1, 1, 0}, 0},
+        {"absent", {4, 8, 9}, false, 7, false, {1, 1, 1}, 0},
+        {"high bits differ", {4, 8, 9}, false, kHighBit + 8, false, {1, 1, 1}, 0},
+        {"empty catalog", {}, false, 1, false, {}, 0},
+        {"query throws, walk runs", {4, 8, 9}, true, 9, true, {1, 1, 1}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<CountingRegion> regions(row.ids.begin(), row.ids.end());
+        std::vector<CountingRegion*> order;
+        for (CountingRegion& region : regions) order.push_back(&region);
+        ForeignCatalog foreign(order, row.queryThrows);
+        const UnexpectedErrorCounter errors;
+
+        IRegion* found = RegionOf(IRegionCatalog_GetRegion(InterfaceOf(&foreign), row.asked));
+        EXPECT_EQ(errors.Count(), row.unexpectedErrors);
+        std::vector<int> idCalls;
+        for (const CountingRegion& region : regions) idCalls.push_back(region.idCalls);
+        EXPECT_EQ(idCalls, row.idCalls);
+        if (!row.found) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->Id(), row.asked);
+        EXPECT_EQ(foreign.iterator.Current(), found);  // the walk leaves the shared iterator there
+    }
+}
+
+}  // namespace
+}  // namespace rctest

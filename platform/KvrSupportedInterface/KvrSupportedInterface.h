@@ -75,6 +75,8 @@ KVR_SUPPORTED_INTERFACE_API void HandleUnexpectedError();
 
 extern "C" {
 // Installs the function that HandleUnexpectedError calls and returns the previous one. Null stands
-// for the default, which does nothing.
+// for the default, which does nothing. The handler may inspect the exception with
+// std::current_exception() only where it shares the C++ runtime of the module that caught it: on
+// Windows every DLL links its own runtime, and there a handler in another module sees none.
 KVR_SUPPORTED_INTERFACE_API void (*KvrSetUnexpectedErrorHandler(void (*handler)(void)))(void);
 }

@@ -29,4 +29,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 $as_root apt-get update
 # shellcheck disable=SC2086 # one word per package
-$as_root apt-get install -y --no-install-recommends $missing
+$as_root apt-get install -y $missing

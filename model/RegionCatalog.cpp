@@ -139,10 +139,6 @@ IRegion* CKORVANRegionCatalog::GetRegion(std::int64_t id) const {
     return entry == regions.end() ? nullptr : entry->second.get();
 }
 
-// Links between regions may form cycles, which reference counts alone never free. Before the map
-// goes, find the regions that something outside the catalog's own regions still holds (more owners
-// than the map and the links account for); they and every region they reach stay as they are. All
-// other regions give up their links, so that releasing the map frees them, cycles included.
 // True when the map's regions have exactly as many owners as the map and their links account for,
 // and no removed region is alive. Every region has at least those owners, so equal sums mean that
 // nothing outside the catalog holds any of them.
@@ -160,6 +156,10 @@ bool CKORVANRegionCatalog::NoRegionHeldFromOutside() const noexcept {
     return owners == ownersFromCatalog;
 }
 
+// Links between regions may form cycles, which reference counts alone never free. Before the map
+// goes, find the regions that something outside the catalog's own regions still holds (more owners
+// than the map and the links account for); they and every region they reach stay as they are. All
+// other regions give up their links, so that releasing the map frees them, cycles included.
 void CKORVANRegionCatalog::DetachLinksNotHeldFromOutside() noexcept {
     if (NoRegionHeldFromOutside()) {
         // The map holds every region, so dropping a link here frees nothing yet: the map then frees

@@ -1,9 +1,9 @@
-// The interface-query protocol: the base of every queryable object, the result of a query, the
-// per-module identity accessor and the library's own exception-absorbing form of the query.
+// The interface-query protocol: the base of every queryable object, the result of a query and the
+// library's own exception-absorbing form of the query. Identities and their accessor come from the
+// interface-support library.
 #pragma once
 
 #include <type_traits>
-#include <typeinfo>
 
 #include "InterfaceVisibility.h"
 #include "KvrSupportedInterface.h"
@@ -29,14 +29,6 @@ public:
     virtual bool Supports(const InterfaceID& id) const = 0;              // slot 1: true if `id` is provided; no side effect
     virtual InterfacePointer GetInterface(const InterfaceID& id) = 0;    // slot 2: the face for `id`, borrowed; throws UnknownInterface
 };
-
-// The one identity of T in this module: built on first use (thread-safe), destroyed when the module
-// unloads. Identities of the same type from other modules compare equal to it.
-template <class T>
-const InterfaceID& InterfaceIdOf() {
-    static const InterfaceID id(typeid(T));
-    return id;
-}
 
 // Asks `object` (not null) whether it provides T. Any exception inside the query is reported through
 // HandleUnexpectedError and read as "not provided".

@@ -1,6 +1,6 @@
-// Interface identities, the refusal exception and the unexpected-error hook shared by every module
-// that speaks the interface-query protocol. One copy of this library is loaded per process, so an
-// identity made here means the same type in every module.
+// Interface identities, the accessor that makes them, the refusal exception and the unexpected-error
+// hook shared by every module that speaks the interface-query protocol. One copy of this library is
+// loaded per process, so an identity made here means the same type in every module.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +22,12 @@ namespace SupportedInterface {
 
 class InterfaceID;
 
-// Each module defines this accessor for itself (it is the only maker of identities); see
-// InterfaceQuery.h of the region catalog.
 template <class T> const InterfaceID& InterfaceIdOf();
 
-// One pointer-sized key per type. Identities made from the same type in any module have equal keys,
-// different types different keys; compare identities by key, never by address.
+// One pointer-sized key per type. Live identities made from the same type in any module have equal
+// keys, different types different keys (types of internal linkage included); compare identities by
+// key, never by address. A key is never given to a second type, even after every identity of the
+// first is gone.
 class KVR_SUPPORTED_INTERFACE_API InterfaceID {
 public:
     InterfaceID(const InterfaceID&) = delete;
@@ -47,6 +47,14 @@ private:
 
     std::uintptr_t key;
 };
+
+// The one identity of T in the calling module: built on first use (thread-safe), destroyed when the
+// module unloads. Identities of the same type from other modules compare equal to it.
+template <class T>
+const InterfaceID& InterfaceIdOf() {
+    static const InterfaceID id(typeid(T));
+    return id;
+}
 
 // Thrown by value from GetInterface when the object does not provide the identity asked for.
 class KVR_SUPPORTED_INTERFACE_API UnknownInterface : public std::exception {

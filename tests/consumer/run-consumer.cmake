@@ -3,7 +3,8 @@
 #
 # cmake -DBUILD_DIR=<library build> -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
 #       -DGENERATOR=<generator> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> [-DCONFIG=<build type>]
-#       [-DEXTRA_FLAGS=<flags for compiling and linking>] -P run-consumer.cmake
+#       [-DEXTRA_FLAGS=<flags for compiling and linking>] [-DCXX_FLAGS=<the library's C++ flags>]
+#       -P run-consumer.cmake
 
 foreach(required BUILD_DIR CONSUMER_SOURCE_DIR WORK_DIR GENERATOR C_COMPILER CXX_COMPILER)
     if(NOT DEFINED ${required})
@@ -36,7 +37,7 @@ endforeach()
 run_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
     "-DCMAKE_BUILD_TYPE=${CONFIG}" -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
+    "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS} ${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
 run_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
 
 foreach(program interface_consumer c_consumer)

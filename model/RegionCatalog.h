@@ -57,17 +57,15 @@ public:
     RegionPtr AddMeshRegion(IMeshRegion* root);
 
 private:
-    void ForgetExpiredRemovedRegions();
-    bool NoRegionHeldFromOutside() const noexcept;
-    void DetachLinksNotHeldFromOutside() noexcept;
+    // Notes a region erased from the map while others still bound it, so that teardown unlinks it
+    // too. Never throws: without memory to note it, a removed region left on a cycle of links
+    // outlives the catalog.
+    void TrackRemovedRegion(const RegionPtr& removed) noexcept;
 
     RegionMap regions;
     CKORVANRegionIteratorMap iterator;
-    // Regions erased from the map while others still held them, so that teardown can free them
-    // too when they sit on a cycle of links.
     std::vector<boost::weak_ptr<IRegion>> removedRegions;
-    std::size_t removedRegionsPruneAt;
-    bool removedRegionUntracked = false;  // one could not be tracked for want of memory
+    std::size_t removedRegionsPruneAt = 64;  // expired entries are dropped when the list reaches it
 };
 
 }  // namespace DataInterfaces

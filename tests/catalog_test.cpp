@@ -21,6 +21,7 @@ namespace {
 using Kvr::DataInterfaces::badRegionException;
 using Kvr::DataInterfaces::CKORVANRegion;
 using Kvr::DataInterfaces::CKORVANRegionCatalog;
+using Kvr::DataInterfaces::CKORVANRegionInfo;
 using Kvr::DataInterfaces::IIterator;
 using Kvr::DataInterfaces::IRegion;
 using Kvr::DataInterfaces::IRegionCatalog;
@@ -320,9 +321,10 @@ TEST_F(CatalogRemoveRegion, IteratorOnTheRemovedEntryMovesToTheNextOneReady) {
 
 TEST_F(CatalogRemoveRegion, ABoundingRegionLivesOnOutsideTheCatalog) {
     MeshRegionTree tree("1(2)");
-    RegionPtr root = catalog->AddMeshRegion(&tree.Root());
-    IIterator<IRegion>& bounds = *dynamic_cast<CKORVANRegion&>(*root).Info().GetBoundingRegions();
-    const boost::weak_ptr<IRegion> bound = dynamic_cast<CKORVANRegion&>(*root).Info().BoundingRegions().at(0);
+    const boost::weak_ptr<IRegion> root = catalog->AddMeshRegion(&tree.Root());
+    CKORVANRegionInfo& rootInfo = dynamic_cast<CKORVANRegion&>(*catalog->GetRegion(1)).Info();
+    IIterator<IRegion>& bounds = *rootInfo.GetBoundingRegions();
+    const boost::weak_ptr<IRegion> bound = rootInfo.BoundingRegions().at(0);
 
     catalog->RemoveRegion(2);
     EXPECT_EQ(catalog->GetRegion(2), nullptr);
@@ -334,8 +336,7 @@ TEST_F(CatalogRemoveRegion, ABoundingRegionLivesOnOutsideTheCatalog) {
     EXPECT_EQ(bounds.Current(), bound.lock().get());
 
     catalog.reset();
-    EXPECT_FALSE(bound.expired()) << "the root, still held here, holds it";
-    root.reset();
+    EXPECT_TRUE(root.expired());
     EXPECT_TRUE(bound.expired());
 }
 

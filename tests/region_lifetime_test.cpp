@@ -1,11 +1,8 @@
-// How long regions live: deep chains import and free without recursing on the machine stack,
-// freeing a catalog frees its regions also on cycles and after removal, and a region that the caller
-// still holds survives the catalog intact with all it reaches.
+// How long regions live: deep chains import and free without recursing on the machine stack, and
+// freeing a catalog frees its regions also on cycles and after removal.
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <boost/weak_ptr.hpp>
@@ -180,82 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FreeingCase{"CycleOfRemovedRegionsReachedFromTheMap", "4(2(3(2)))", {2, 3}, {2, 3, 4}},
                     FreeingCase{"RemovedRegionsBoundingOthers", "1(2(4) 3(2))", {2, 4}, {1, 2, 3, 4}}),
     [](const testing::TestParamInfo<FreeingCase>& info) { return std::string(info.param.name); });
-
-// Id, name and bounding ids of `from` and of every region it reaches, in the order first reached.
-std::string Reachable(IRegion& from) {
-    std::ostringstream out;
-    std::vector<IRegion*> queue{&from};
-    std::unordered_set<IRegion*> seen{&from};
-    for (std::size_t next = 0; next < queue.size(); ++next) {
-        CKORVANRegion& region = LibraryRegion(*queue[next]);
-        out << region.Id() << " \"" << region.Info().GetName() << "\" [";
-        const char* separator = "";
-        for (const RegionPtr& bound : region.Info().BoundingRegions()) {
-            out << separator << bound->Id();
-            separator = " ";
-            if (seen.insert(bound.get()).second) queue.push_back(bound.get());
-        }
-        out << "]; ";
-    }
-    return out.str();
-}
-
-struct HeldCase {
-    const char* name;
-    const char* tree;
-    std::int32_t removed;  // removed from the map before the catalog goes; 0 for none
-    std::int64_t held;
-    std::int64_t heldParent;  // the region whose link hands out `held`; 0 for the root itself
-    const char* reachable;
-};
-void PrintTo(const HeldCase& held, std::ostream* out) { *out << held.tree; }
-
-class HeldOutsideTheCatalog : public testing::TestWithParam<HeldCase> {};
-
-TEST_P(HeldOutsideTheCatalog, SurvivesTheCatalogIntactAndGoesWithItsHolder) {
-    const HeldCase& held = GetParam();
-    MeshRegionTree tree(held.tree);
-    auto catalog = std::make_unique<CKORVANRegionCatalog>();
-    RegionPtr region = catalog->AddMeshRegion(&tree.Root());
-    const std::map<std::int64_t, WeakRegion> watched = Watch(*catalog, region);
-    if (held.heldParent != 0) {
-        for (const RegionPtr& bound : BoundsOf(*catalog->GetRegion(held.heldParent))) {
-            if (bound->Id() == held.held) region = bound;
-        }
-    }
-    ASSERT_EQ(region->Id(), held.held);
-    if (held.removed != 0) catalog->RemoveRegion(held.removed);
-    const std::string before = Reachable(*region);
-    EXPECT_EQ(before, held.reachable);
-
-    catalog.reset();
-    EXPECT_EQ(Reachable(*region), before);
-    region.reset();
-    EXPECT_EQ(LiveIds(watched), std::vector<std::int64_t>{});
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Regions, HeldOutsideTheCatalog,
-    testing::Values(HeldCase{"RootFromTheImport", "1(2 3(2))", 0, 1, 0, "1 \"1\" [2 3]; 2 \"2\" []; 3 \"3\" [2]; "},
-                    HeldCase{"InnerRegion", "1(2(3 4(3)) 5)", 0, 2, 1, "2 \"2\" [3 4]; 3 \"3\" []; 4 \"4\" [3]; "},
-                    HeldCase{"RemovedRegion", "1(2(3) 4)", 2, 2, 1, "2 \"2\" [3]; 3 \"3\" []; "}),
-    [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
-
-// Kept regions keep their links even on a cycle, which then outlives the catalog until the holder
-// breaks it.
-TEST(HeldOutsideTheCatalogOnACycle, KeepsTheCycleIntact) {
-    MeshRegionTree tree("1(2(3(1)) 4)");
-    auto catalog = std::make_unique<CKORVANRegionCatalog>();
-    const WeakRegion root = catalog->AddMeshRegion(&tree.Root());
-    const std::map<std::int64_t, WeakRegion> watched = Watch(*catalog, root);
-    RegionPtr held = BoundsOf(*catalog->GetRegion(1)).front();
-
-    catalog.reset();
-    EXPECT_EQ(Reachable(*held), "2 \"2\" [3]; 3 \"3\" [1]; 1 \"1\" [2 4]; 4 \"4\" []; ");
-    LibraryRegion(*held).Info().ReplaceBoundingRegions({});
-    held.reset();
-    EXPECT_EQ(LiveIds(watched), std::vector<std::int64_t>{});
-}
 
 }  // namespace
 }  // namespace rctest

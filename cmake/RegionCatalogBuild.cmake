@@ -46,10 +46,13 @@ set(REGIONCATALOG_WINE_ENVIRONMENT WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix W
     "WINEDLLOVERRIDES=mscoree,mshtml=")
 
 # rc_add_program_test(<name> <target> [<argument>...])
-# A test that runs a program of this build, under Wine in a cross build.
+# A test that runs a program of this build, under Wine in a cross build; without Wine it is built but
+# cannot run, and the test is disabled.
 function(rc_add_program_test name target)
     add_test(NAME ${name} COMMAND ${target} ${ARGN})
     if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
         set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${REGIONCATALOG_WINE_ENVIRONMENT}")
+    elseif(CMAKE_CROSSCOMPILING)
+        set_tests_properties(${name} PROPERTIES DISABLED TRUE)
     endif()
 endfunction()

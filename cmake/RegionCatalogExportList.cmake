@@ -27,3 +27,16 @@ function(rc_read_export_list def_file names_var)
         set(${ARGV2} "${aliases}" PARENT_SCOPE)
     endif()
 endfunction()
+
+# rc_write_export_names_header(<def file> <header>)
+# Writes a C header that defines REGIONCATALOG_EXPORT_NAMES(X) as X(name) for every name of the
+# export list, in file order, so that C code lists the exports without spelling them out.
+function(rc_write_export_names_header def_file header)
+    rc_read_export_list(${def_file} names)
+    set(content "/* Written by the build from regioncatalog.def: X(name) for each of the library's exports. */\n")
+    string(APPEND content "#define REGIONCATALOG_EXPORT_NAMES(X)")
+    foreach(name IN LISTS names)
+        string(APPEND content " \\\n    X(${name})")
+    endforeach()
+    file(CONFIGURE OUTPUT ${header} CONTENT "${content}\n" @ONLY)
+endfunction()

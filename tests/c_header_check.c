@@ -1,76 +1,41 @@
-/* The C header on its own, as a C99 compiler sees it: every type and every function it declares,
- * each function taken at the exact type of its declaration, so that a declaration a C compiler
- * cannot read, or one whose C type drifts from the library's, fails the build. */
+/* The C header on its own, as a C99 compiler sees it: every type it declares, and every function of
+ * the export list taken by its declaration, so that a declaration a C compiler cannot read, or an
+ * export the header does not declare, fails the build. The exported definitions are checked
+ * against the same declarations when the library compiles them as C++. */
+#include "RegionCatalogExportNames.h"
 #include "regioncatalog.h"
 
-struct RegionCatalogCApi {
-    RegionStatus (*createRegionCatalog)(RegionCatalogHandle*);
-    RegionCatalogInterface (*getIRegionCatalog)(void);
-    void (*freeRegionCatalog)(RegionCatalogHandle);
-    void (*freeIRegionCatalog)(RegionCatalogInterface);
-    void (*getIRegionCatalogOfHandle)(RegionCatalogHandle, RegionCatalogInterface*);
-    RegionStatus (*getRegions)(RegionCatalogHandle, RegionIteratorHandle*);
-    RegionStatus (*getRegion)(RegionCatalogHandle, int64_t, RegionHandle*);
-    RegionIteratorHandle (*catalogGetRegions)(RegionCatalogInterface);
-
-    int64_t (*regionId)(RegionHandle);
-    uint64_t (*regionDimension)(RegionHandle);
-    RegionInfoHandle (*regionGetRegionInfo)(RegionHandle);
-    ResultCatalogHandle (*regionGetResultCatalog)(RegionHandle);
-    RegionIteratorHandle (*regionGetBounds)(RegionHandle);
-    RegionIteratorHandle (*infoGetBoundingRegions)(RegionInfoHandle);
-    wchar_t* (*infoGetName)(RegionInfoHandle);
-    wchar_t* (*infoGetDisplayName)(RegionInfoHandle);
-    bool (*iteratorNext)(RegionIteratorHandle);
-    void (*iteratorReset)(RegionIteratorHandle);
-    size_t (*iteratorCount)(RegionIteratorHandle);
-    RegionHandle (*iteratorCurrent)(RegionIteratorHandle);
-
-    RegionStatus (*addMeshRegion)(RegionCatalogHandle, MeshRegionHandle);
-    RegionHandle (*catalogGetRegion)(RegionCatalogInterface, int64_t);
-
-#if !defined(_WIN32)
-    wchar_t* (*sysAllocString)(const wchar_t*);
-    unsigned int (*sysStringLen)(wchar_t*);
-    void (*sysFreeString)(wchar_t*);
-#endif
-
+struct RegionCatalogCHeader {
+    RegionCatalogHandle catalog;
+    RegionCatalogInterface catalogInterface;
+    RegionHandle region;
+    RegionInfoHandle info;
+    RegionIteratorHandle iterator;
+    ResultCatalogHandle resultCatalog;
+    MeshRegionHandle meshRegion;
     RegionStatus statusCodes[2];
+    bool flag;
+    size_t count;
+    int64_t id;
+    uint64_t dimension;
+    wchar_t* name;
 };
 
-extern const struct RegionCatalogCApi regionCatalogCApi;
+extern const struct RegionCatalogCHeader regionCatalogCHeader;
+const struct RegionCatalogCHeader regionCatalogCHeader = {
+    NULL, NULL, NULL, NULL, NULL, NULL, NULL, {kRegionSuccess, kRegionFailure}, false, 0, 0, 0, NULL,
+};
 
-const struct RegionCatalogCApi regionCatalogCApi = {
-    CKRC_CreateRegionCatalog,
-    GET_IRegionCatalog,
-    CKRC_FreeRegionCatalog,
-    FREE_IRegionCatalog,
-    CKRC_GetIRegionCatalog,
-    CKRC_GetRegions,
-    CKRC_GetRegion,
-    IRegionCatalog_GetRegions,
+typedef void (*AnyFunction)(void);
 
-    IRegion_Id,
-    IRegion_Dimension,
-    IRegion_GetRegionInfo,
-    IRegion_GetResultCatalog,
-    IRegion_GetBounds,
-    IRegionInfo_GetBoundingRegions,
-    IRegionInfo_GetName,
-    IRegionInfo_GetDisplayName,
-    IRegionIterator_Next,
-    IRegionIterator_Reset,
-    IRegionIterator_Count,
-    IRegionIterator_Current,
-
-    CKRC_AddMeshRegion,
-    IRegionCatalog_GetRegion,
-
+extern const AnyFunction regionCatalogExports[];
+const AnyFunction regionCatalogExports[] = {
+#define TAKE_EXPORT(name) (AnyFunction)name,
+    REGIONCATALOG_EXPORT_NAMES(TAKE_EXPORT)
+#undef TAKE_EXPORT
 #if !defined(_WIN32)
-    SysAllocString,
-    SysStringLen,
-    SysFreeString,
+    (AnyFunction)SysAllocString,
+    (AnyFunction)SysStringLen,
+    (AnyFunction)SysFreeString,
 #endif
-
-    {kRegionSuccess, kRegionFailure},
 };

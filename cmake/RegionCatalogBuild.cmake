@@ -1,6 +1,27 @@
 # The settings every target of this project shares: language level, warnings, hidden symbols.
+# The flags below are those of GCC and Clang with a GNU-compatible linker, which every build of this
+# project uses (MinGW-w64 for Windows); any other compiler is refused here rather than misled.
+
+foreach(language C CXX)
+    if(NOT CMAKE_${language}_COMPILER_ID MATCHES "^(GNU|Clang)$")
+        message(FATAL_ERROR "RegionCatalog builds with GCC or Clang; the ${language} compiler is ${CMAKE_${language}_COMPILER_ID}")
+    endif()
+endforeach()
 
 set(REGIONCATALOG_WARNINGS -Wall -Wextra -Wpedantic)
+
+# Boost Smart Ptr is header-only, and the host's headers serve a cross build as well. The cross
+# compiler must not see the rest of the host's include folder (glibc, libstdc++), so it gets a folder
+# of this build's own that holds nothing but a link to the host's boost folder.
+if(CMAKE_CROSSCOMPILING)
+    set(REGIONCATALOG_HOST_BOOST_DIR /usr/include/boost CACHE PATH "The host's boost header folder, shared with the cross build")
+    if(EXISTS ${REGIONCATALOG_HOST_BOOST_DIR}/smart_ptr/shared_ptr.hpp)
+        set(boost_only_dir ${PROJECT_BINARY_DIR}/host-boost)
+        file(MAKE_DIRECTORY ${boost_only_dir})
+        file(CREATE_LINK ${REGIONCATALOG_HOST_BOOST_DIR} ${boost_only_dir}/boost SYMBOLIC)
+        set(REGIONCATALOG_BOOST_INCLUDE_DIR ${boost_only_dir} CACHE PATH "Folder that holds boost/ for the cross build")
+    endif()
+endif()
 
 # Applies the shared settings to an existing target.
 function(rc_configure_target target)
@@ -14,18 +35,26 @@ function(rc_configure_target target)
         POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# MinGW-w64 modules link their C and C++ runtimes statically, so that a Windows host needs none of
+# the compiler's DLLs.
+set(REGIONCATALOG_STATIC_RUNTIME "")
+if(MINGW)
+    set(REGIONCATALOG_STATIC_RUNTIME -static -static-libgcc -static-libstdc++)
+endif()
+
 # rc_add_library(<name> <STATIC|SHARED|OBJECT> <sources>...)
 # A library with the shared settings. Shared libraries keep static parts out of their export table,
-# refuse undefined symbols, and on Windows carry their plain DLL name (no "lib" prefix).
+# refuse undefined symbols (ELF linkers allow them by default; PE linkers never do), and on Windows
+# carry their plain DLL name (no "lib" prefix).
 function(rc_add_library name kind)
     add_library(${name} ${kind} ${ARGN})
     rc_configure_target(${name})
     if(kind STREQUAL "SHARED")
-        target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL $<$<NOT:$<BOOL:${WIN32}>>:-Wl,--no-undefined>)
+        target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL $<$<NOT:$<BOOL:${MINGW}>>:-Wl,--no-undefined>
+                            ${REGIONCATALOG_STATIC_RUNTIME})
         set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
         if(WIN32)
             set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "lib")
-            target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
         endif()
     endif()
 endfunction()
@@ -34,9 +63,7 @@ endfunction()
 function(rc_add_executable name)
     add_executable(${name} ${ARGN})
     rc_configure_target(${name})
-    if(WIN32)
-        target_link_options(${name} PRIVATE -static -static-libgcc -static-libstdc++)
-    endif()
+    target_link_options(${name} PRIVATE ${REGIONCATALOG_STATIC_RUNTIME})
 endfunction()
 
 # Programs of a cross build run under Wine, in a prefix of this build's own and in the one Wine

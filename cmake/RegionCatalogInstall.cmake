@@ -20,7 +20,7 @@ install(TARGETS regioncatalog regioncatalog_interfaces KvrSupportedInterface Bed
 
 install(FILES include/regioncatalog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY interfaces/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog FILES_MATCHING PATTERN "*.h")
-install(FILES platform/KvrSupportedInterface/KvrSupportedInterface.h platform/Bedrock/Bedrock.h
+install(FILES platform/KvrSupportedInterface/KvrSupportedInterface.h platform/Bedrock/Bedrock.h platform/Bedrock/BedrockBstr.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog)
 
 install(EXPORT RegionCatalogTargets NAMESPACE RegionCatalog:: DESTINATION ${REGIONCATALOG_PACKAGE_DIR})

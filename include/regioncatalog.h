@@ -31,6 +31,10 @@
 #include <stdbool.h>
 #endif
 
+/* BSTRs outside Windows come from the platform string library (libBedrock); on Windows use
+ * <oleauto.h>. */
+#include "BedrockBstr.h"
+
 #if defined(REGIONCATALOG_BUILD) && !defined(_WIN32)
 #define RC_EXPORT __attribute__((visibility("default")))
 #else
@@ -112,14 +116,6 @@ RC_EXPORT RegionStatus CKRC_AddMeshRegion(RegionCatalogHandle catalog, MeshRegio
  * throws std::invalid_argument ("pRegionCatalog"). A catalog without the fast lookup is walked with
  * its own shared iterator. */
 RC_EXPORT RegionHandle IRegionCatalog_GetRegion(RegionCatalogInterface catalog, int64_t id);
-
-#if !defined(_WIN32)
-/* BSTRs outside Windows come from the platform string library (libBedrock); on Windows use
- * <oleauto.h>. */
-wchar_t* SysAllocString(const wchar_t* text);
-unsigned int SysStringLen(wchar_t* bstr);
-void SysFreeString(wchar_t* bstr);
-#endif
 
 #ifdef __cplusplus
 }

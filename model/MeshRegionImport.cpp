@@ -52,7 +52,6 @@ private:
 // A node whose region is registered and whose sub-regions are being imported: what one level of the
 // recursive walk would keep in its stack frame.
 struct PendingNode {
-    IMeshRegion* node;
     boost::shared_ptr<CKORVANRegion> region;
     IIterator<IMeshRegion>* subRegions;
     IMeshRegion* subRegion;  // the sub-region whose import runs now
@@ -70,8 +69,9 @@ public:
             PendingNode& top = pending.back();
             if (top.subRegions->Next(1)) {
                 top.subRegion = top.subRegions->Current();
-                // Enter may push a node of its own, which moves `top`.
-                if (RegionPtr registered = Enter(top.subRegion)) Link(pending.back(), std::move(registered));
+                // Enter either answers a registered region and leaves `pending` as it was, or pushes
+                // the sub-region (which may move `top`) and answers null.
+                if (RegionPtr registered = Enter(top.subRegion)) Link(top, std::move(registered));
                 continue;
             }
             top.region->Info().ReplaceBoundingRegions(std::move(top.linked));
@@ -102,7 +102,7 @@ private:
         // Only a call on the caller's objects that itself registered this id gets here with it taken.
         if (!entry.second) return entry.first->second;
 
-        pending.push_back(PendingNode{node, std::move(region), nullptr, nullptr, {}, {}});
+        pending.push_back(PendingNode{std::move(region), nullptr, nullptr, {}, {}});
         PendingNode& added = pending.back();
         added.subRegions = node->GetSubRegions();
         added.subRegions->Reset();

@@ -63,6 +63,8 @@ void CKORVANRegion::SetMeshAuxiliary(IMeshAuxiliary* callerMeshAuxiliary) {
 
 bool CKORVANRegion::Supports(const InterfaceID& id) const {
     if (id == InterfaceIdOf<IMesh>()) return mesh.get() != nullptr;
+    // Advertised for volume regions only, yet GetInterface hands the face out at any dimension:
+    // callers rely on both, and a true answer here still always means that GetInterface succeeds.
     if (id == InterfaceIdOf<IMeshAuxiliary>()) return meshAuxiliary.get() != nullptr && dimension == 3;
     if (id == InterfaceIdOf<IResultCatalog>()) return resultCatalog.get() != nullptr;
     if (id == InterfaceIdOf<IRegionInfo>()) return true;

@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with MinGW-w64 (posix threads, SEH), run under Wine when it is
 # installed. Only the cross compiler's own sysroot is searched: none of the host's packages, headers
-# or libraries can leak into the Windows build.
+# or libraries can leak into the Windows build (the project itself shares the host's Boost headers).
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -15,18 +15,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Boost Smart Ptr is header-only and the host's headers serve the cross compiler as well. A folder
-# holding nothing but a link to the host's boost folder keeps the rest of the host's include folder
-# (glibc, libstdc++) off the Windows include path.
-get_property(in_try_compile GLOBAL PROPERTY IN_TRY_COMPILE)
-set(REGIONCATALOG_HOST_BOOST_DIR /usr/include/boost CACHE PATH "The host's boost header folder, shared with the cross build")
-if(NOT in_try_compile AND EXISTS ${REGIONCATALOG_HOST_BOOST_DIR}/smart_ptr/shared_ptr.hpp)
-    set(boost_only_dir ${CMAKE_BINARY_DIR}/host-boost)
-    file(MAKE_DIRECTORY ${boost_only_dir})
-    file(CREATE_LINK ${REGIONCATALOG_HOST_BOOST_DIR} ${boost_only_dir}/boost SYMBOLIC)
-    set(REGIONCATALOG_BOOST_INCLUDE_DIR ${boost_only_dir} CACHE PATH "Folder that holds boost/ for the cross build")
-endif()
 
 find_program(REGIONCATALOG_WINE wine)
 if(REGIONCATALOG_WINE)

@@ -1,20 +1,12 @@
 // The platform string library: narrow-to-wide strings, owned BSTRs and integer-to-text conversion.
 // On Windows BSTRs are the operating system's (OLEAUT32); elsewhere this library provides the same
-// four BSTR functions with the Windows signatures over wchar_t.
+// four BSTR functions with the Windows signatures over wchar_t (BedrockBstr.h).
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#if defined(_WIN32)
-#  if defined(BEDROCK_BUILD)
-#    define BEDROCK_API __declspec(dllexport)
-#  else
-#    define BEDROCK_API __declspec(dllimport)
-#  endif
-#else
-#  define BEDROCK_API __attribute__((visibility("default")))
-#endif
+#include "BedrockBstr.h"
 
 namespace Kvr {
 namespace Bedrock {
@@ -66,13 +58,3 @@ private:
 
 }  // namespace ATL
 }  // namespace Kvr
-
-#if !defined(_WIN32)
-extern "C" {
-// BSTR layout: a 32-bit byte length stored just before the text, and a terminating NUL after it.
-BEDROCK_API wchar_t* SysAllocString(const wchar_t* text);                        // null for null text
-BEDROCK_API wchar_t* SysAllocStringLen(const wchar_t* text, unsigned int length); // null text: zeros
-BEDROCK_API unsigned int SysStringLen(wchar_t* bstr);                            // 0 for null
-BEDROCK_API void SysFreeString(wchar_t* bstr);                                   // null: nothing
-}
-#endif

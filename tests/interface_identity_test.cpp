@@ -158,16 +158,55 @@ TEST_F(LibraryIdentities, DistinctTypesHaveDistinctKeysAcrossModules) {
     }
 }
 
+// The peer module defines a function of this very name, also of internal linkage, with a class of
+// the same name inside.
+static const InterfaceID& FunctionLocalIdentity() {
+    class Local {};
+    return InterfaceIdOf<Local>();
+}
+
 TEST(InterfaceIdentity, TypesOfInternalLinkageDifferBetweenModulesWhateverTheirName) {
-    const InterfaceID& local = InterfaceIdOf<ModulePrivate>();
-    const InterfaceID& peer = identity_peer::PeerPrivateIdentity();
-    EXPECT_EQ(&identity_peer::PeerPrivateIdentity(), &peer);
-    EXPECT_NE(peer.Key(), local.Key());
-    for (const TypeRow& row : kIdentifiedTypes) {
-        SCOPED_TRACE(row.name);
-        EXPECT_NE(local.Key(), row.local().Key());
-        EXPECT_NE(peer.Key(), row.local().Key());
+    struct Case {
+        const char* name;
+        const InterfaceID& (*local)();
+        const InterfaceID& (*peer)();
+    };
+    const Case cases[] = {
+        {"in an unnamed namespace", &InterfaceIdOf<ModulePrivate>, &identity_peer::PeerPrivateIdentity},
+        {"local to a function of internal linkage", &FunctionLocalIdentity, &identity_peer::PeerFunctionLocalIdentity},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InterfaceID& local = c.local();
+        const InterfaceID& peer = c.peer();
+        EXPECT_EQ(&c.peer(), &peer);
+        EXPECT_EQ(c.local().Key(), local.Key());
+        EXPECT_NE(peer.Key(), local.Key());
+        for (const TypeRow& row : kIdentifiedTypes) {
+            SCOPED_TRACE(row.name);
+            EXPECT_NE(local.Key(), row.local().Key());
+            EXPECT_NE(peer.Key(), row.local().Key());
+        }
     }
+    EXPECT_NE(InterfaceIdOf<ModulePrivate>().Key(), FunctionLocalIdentity().Key());
+}
+
+TEST(InterfaceIdentity, TypesOfExternalLinkageAgreeBetweenModulesWhatTheirNameHolds) {
+    struct Case {
+        const char* name;
+        const InterfaceID& local;
+        const InterfaceID& peer;
+    };
+    const Case cases[] = {
+        {"'L' and digits inside an identifier", InterfaceIdOf<SharedL2Name>(), identity_peer::PeerSharedL2NameIdentity()},
+        {"an identifier ending in 'L' before another", InterfaceIdOf<URL::Path>(), identity_peer::PeerUrlPathIdentity()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(&c.peer, &c.local);
+        EXPECT_EQ(c.peer.Key(), c.local.Key());
+    }
+    EXPECT_NE(InterfaceIdOf<SharedL2Name>().Key(), InterfaceIdOf<URL::Path>().Key());
 }
 
 // What the library's objects throw when they refuse an identity, caught here.

@@ -13,6 +13,11 @@ namespace rctest {
 namespace {
 class ModulePrivate {};
 }  // namespace
+
+static const Kvr::SupportedInterface::InterfaceID& FunctionLocalIdentity() {
+    class Local {};
+    return Kvr::SupportedInterface::InterfaceIdOf<Local>();
+}
 }  // namespace rctest
 
 namespace identity_peer {
@@ -40,5 +45,11 @@ const InterfaceID& PeerIdentityOf(IdentifiedType type) {
 }
 
 const InterfaceID& PeerPrivateIdentity() { return InterfaceIdOf<rctest::ModulePrivate>(); }
+
+const InterfaceID& PeerFunctionLocalIdentity() { return rctest::FunctionLocalIdentity(); }
+
+const InterfaceID& PeerSharedL2NameIdentity() { return InterfaceIdOf<rctest::SharedL2Name>(); }
+
+const InterfaceID& PeerUrlPathIdentity() { return InterfaceIdOf<rctest::URL::Path>(); }
 
 }  // namespace identity_peer

@@ -16,6 +16,15 @@
 #  define IDENTITY_PEER_API __attribute__((visibility("default")))
 #endif
 
+namespace rctest {
+// Types of external linkage, one in every module, whose mangled names hold an 'L' before digits:
+// inside an identifier, and at the end of one ("3URL4Path").
+struct SharedL2Name {};
+struct URL {
+    struct Path {};
+};
+}  // namespace rctest
+
 namespace identity_peer {
 
 // The twelve types that have an identity accessor.
@@ -41,5 +50,13 @@ IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerIdentityOf(Ide
 // This module's accessor object for rctest::{anonymous}::ModulePrivate, a type of internal linkage
 // whose qualified name a test program may give a type of its own.
 IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerPrivateIdentity();
+
+// This module's accessor object for a class local to rctest::FunctionLocalIdentity, a function of
+// internal linkage that a test program may define with the same name.
+IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerFunctionLocalIdentity();
+
+// This module's accessor objects for the shared types below.
+IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerSharedL2NameIdentity();
+IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerUrlPathIdentity();
 
 }  // namespace identity_peer

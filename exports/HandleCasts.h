@@ -27,6 +27,7 @@ inline IIterator<IRegion>* AsIterator(RegionIteratorHandle iterator) { return re
 inline RegionIteratorHandle ToHandle(IIterator<IRegion>* iterator) { return reinterpret_cast<RegionIteratorHandle>(iterator); }
 inline ResultCatalogHandle ToHandle(IResultCatalog* catalog) { return reinterpret_cast<ResultCatalogHandle>(catalog); }
 inline IMeshRegion* AsMeshRegion(MeshRegionHandle root) { return reinterpret_cast<IMeshRegion*>(root); }
+inline MeshRegionHandle ToHandle(IMeshRegion* root) { return reinterpret_cast<MeshRegionHandle>(root); }
 
 }  // namespace DataInterfaces
 }  // namespace Kvr

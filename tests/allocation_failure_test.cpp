@@ -16,21 +16,13 @@
 #include "HandleCasts.h"
 #include "RegionCatalog.h"
 #include "fixtures/FailingAllocator.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
-
-using Kvr::DataInterfaces::AsRegionCatalog;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::IIterator;
-using Kvr::DataInterfaces::ToHandle;
-using Kvr::DataInterfaces::ToInterface;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::UnknownInterface;
 
 // An allocation that fails between the last call that the import made on the tree and the next one
 // belongs to the step of one of those two calls, and leaves what that call failing would leave.

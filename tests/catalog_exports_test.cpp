@@ -8,23 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "RegionCatalogInterfaces.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/RegionWalks.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
 
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::UnknownInterface;
-
 // The handle is the catalog's IRegionCatalog address; the writeable face is asked for through it.
 IRegionCatalogWriteable& Writeable(RegionCatalogHandle catalog) {
-    auto* regionCatalog = reinterpret_cast<IRegionCatalog*>(catalog);
+    IRegionCatalog* regionCatalog = AsCatalog(catalog);
     return *static_cast<IRegionCatalogWriteable*>(
         regionCatalog->GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
 }
@@ -32,16 +26,14 @@ IRegionCatalogWriteable& Writeable(RegionCatalogHandle catalog) {
 RegionHandle AddCallerRegion(RegionCatalogHandle catalog, std::int64_t id, int& destructions) {
     auto region = std::make_unique<CallerRegion>(id, 1, &destructions);
     Writeable(catalog).AddRegion(region.get());
-    return reinterpret_cast<RegionHandle>(static_cast<IRegion*>(region.release()));
+    return ToHandle(static_cast<IRegion*>(region.release()));
 }
 
-std::vector<std::int64_t> WalkIds(RegionCatalogHandle catalog) {
+// The ids of the catalog's own iterator, from Reset to the end.
+std::vector<std::int64_t> WalkCatalogIds(RegionCatalogHandle catalog) {
     RegionIteratorHandle regions = nullptr;
     EXPECT_EQ(CKRC_GetRegions(catalog, &regions), 0);
-    std::vector<std::int64_t> ids;
-    IRegionIterator_Reset(regions);
-    while (IRegionIterator_Next(regions)) ids.push_back(IRegion_Id(IRegionIterator_Current(regions)));
-    return ids;
+    return WalkIds(regions);
 }
 
 // Written to out-parameters before a call, to see that the call writes them.
@@ -73,7 +65,7 @@ TEST_F(CatalogExports, CreateMakesIndependentCatalogs) {
     EXPECT_EQ(found, region);
     EXPECT_EQ(CKRC_GetRegion(other, 8, &found), 1);
     EXPECT_EQ(found, nullptr);
-    EXPECT_EQ(WalkIds(other), std::vector<std::int64_t>{});
+    EXPECT_EQ(WalkCatalogIds(other), std::vector<std::int64_t>{});
     CKRC_FreeRegionCatalog(other);
     EXPECT_EQ(destructions, 0);
 }
@@ -186,14 +178,14 @@ TEST_F(CatalogExports, TakenKeyRefusalReachesTheCallerAsAPlainException) {
 
 TEST_F(CatalogExports, WalkThroughTheHandleFollowsKeyOrder) {
     for (std::int64_t id : {5, -1, 0, 3, -2}) AddCallerRegion(catalog, id, destructions);
-    EXPECT_EQ(WalkIds(catalog), (std::vector<std::int64_t>{0, 3, 5, -2, -1}));
+    EXPECT_EQ(WalkCatalogIds(catalog), (std::vector<std::int64_t>{0, 3, 5, -2, -1}));
 }
 
 TEST_F(CatalogExports, WalkThroughTheHandleMeetsEveryImportedRegionOnce) {
     MeshRegionTree tree("7(2(4 -5) 3 2)");
     IMeshRegion* root = &tree.Root();
-    ASSERT_EQ(CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(root)), 0);
-    EXPECT_EQ(WalkIds(catalog), (std::vector<std::int64_t>{2, 3, 4, 7, -5}));
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(root)), 0);
+    EXPECT_EQ(WalkCatalogIds(catalog), (std::vector<std::int64_t>{2, 3, 4, 7, -5}));
 }
 
 }  // namespace

@@ -12,52 +12,16 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include "RegionExceptions.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/RegionWalks.h"
+#include "fixtures/UnexpectedErrorHandlers.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
 
-using Kvr::DataInterfaces::badRegionException;
-using Kvr::DataInterfaces::CKORVANRegion;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::CKORVANRegionInfo;
-using Kvr::DataInterfaces::IIterator;
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::RegionPtr;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::ISupportedInterface;
-using Kvr::SupportedInterface::SupportsInterface;
-using Kvr::SupportedInterface::UnknownInterface;
-
 constexpr std::int64_t kHighBit = std::int64_t{1} << 32;
-
-// The ids met by Next(1) from where the iterator stands, until it answers false.
-std::vector<std::int64_t> RemainingIds(IIterator<IRegion>& regions) {
-    std::vector<std::int64_t> ids;
-    while (regions.Next(1)) ids.push_back(regions.Current()->Id());
-    return ids;
-}
-
-std::vector<std::int64_t> WalkIds(IIterator<IRegion>& regions) {
-    regions.Reset();
-    return RemainingIds(regions);
-}
-
-void ExpectStandsOnNoRegion(IIterator<IRegion>& regions) {
-    try {
-        regions.Current();
-        ADD_FAILURE() << "Current() answered a region";
-    } catch (const badRegionException& error) {
-        EXPECT_STREQ(error.what(), "badregion");
-    }
-}
 
 void ExpectRefused(ISupportedInterface& object, const InterfaceID& id) {
     EXPECT_FALSE(object.Supports(id));
@@ -374,18 +338,13 @@ TEST_F(CatalogInterfaces, AuxiliaryFaceLooksRegionsUp) {
     EXPECT_EQ(lookup->GetRegion(3), nullptr);
 }
 
-int unexpectedErrors = 0;
-void CountUnexpectedError() { ++unexpectedErrors; }
-
 TEST_F(CatalogInterfaces, RefusesEveryOtherIdentity) {
-    unexpectedErrors = 0;
-    void (*const previous)(void) = KvrSetUnexpectedErrorHandler(CountUnexpectedError);
+    const UnexpectedErrorCounter unexpectedErrors;
     ExpectRefused(*catalog, InterfaceIdOf<IRegion>());
     ExpectRefused(*catalog, InterfaceIdOf<ISupportedInterface>());
     ExpectRefused(*catalog, InterfaceIdOf<IRegionInfo>());
     EXPECT_FALSE(SupportsInterface<IRegion>(catalog.get()));
-    KvrSetUnexpectedErrorHandler(previous);
-    EXPECT_EQ(unexpectedErrors, 0) << "a refusal is no error";
+    EXPECT_EQ(unexpectedErrors.Count(), 0) << "a refusal is no error";
 }
 
 // An identity object of the library module: same key as this program's accessor, another object.
@@ -393,7 +352,8 @@ TEST_F(CatalogInterfaces, AnswersWithItsOwnAccessorWhateverObjectIsAsked) {
     RegionCatalogHandle library = nullptr;
     ASSERT_EQ(CKRC_CreateRegionCatalog(&library), 0);
     const InterfaceID& local = InterfaceIdOf<IRegionCatalogAuxiliary>();
-    const InterfaceID* foreign = reinterpret_cast<IRegionCatalog*>(library)->GetInterface(local).id;
+    // Through the interface, so that the library's own code answers, not this program's copy.
+    const InterfaceID* foreign = AsRegionCatalog(ToInterface(library))->GetInterface(local).id;
     ASSERT_NE(foreign, &local);
     ASSERT_EQ(*foreign, local);
 

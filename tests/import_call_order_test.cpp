@@ -10,17 +10,13 @@
 
 #include "HandleCasts.h"
 #include "RegionCatalog.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
-
-using Kvr::DataInterfaces::AsRegionCatalog;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::RegionKeyOf;
-using Kvr::DataInterfaces::RegionPtr;
 
 // Gives the nodes of a tree, in the order they were made, no mesh or one of the three kinds in
 // turn, so that repeats of an id carry meshes other than the first node's.
@@ -172,7 +168,7 @@ TEST(ImportCallOrderExported, EveryFailingCallReachesTheCaller) {
         log.Clear();
         log.FailAt(failing);
         try {
-            CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(&tree.Root())));
+            CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root())));
             ADD_FAILURE() << "the import returned";
         } catch (const InjectedFailure& failure) {
             EXPECT_EQ(failure.position, failing);

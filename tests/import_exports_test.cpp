@@ -10,25 +10,17 @@
 #include <gtest/gtest.h>
 
 #include "RegionCatalogInterfaces.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
-#include "fixtures/UnexpectedErrorCounter.h"
+#include "fixtures/UnexpectedErrorHandlers.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
 
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::UnknownInterface;
-
 constexpr std::int64_t kHighBit = std::int64_t{1} << 32;
 
-MeshRegionHandle RootOf(MeshRegionTree& tree) { return reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(&tree.Root())); }
-RegionCatalogInterface InterfaceOf(IRegionCatalog* catalog) { return reinterpret_cast<RegionCatalogInterface>(catalog); }
-IRegion* RegionOf(RegionHandle region) { return reinterpret_cast<IRegion*>(region); }
+MeshRegionHandle RootOf(MeshRegionTree& tree) { return ToHandle(static_cast<IMeshRegion*>(&tree.Root())); }
 
 class ImportExports : public testing::Test {
 protected:
@@ -146,13 +138,13 @@ TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
     IRegionIterator_Reset(regions);
     ASSERT_TRUE(IRegionIterator_Next(regions));
 
-    CountingCatalogFace face(*reinterpret_cast<IRegionCatalog*>(Interface()));
-    EXPECT_EQ(IRegion_Id(IRegionCatalog_GetRegion(InterfaceOf(&face), 3)), 3);
+    CountingCatalogFace face(*AsRegionCatalog(Interface()));
+    EXPECT_EQ(IRegion_Id(IRegionCatalog_GetRegion(ToInterface(&face), 3)), 3);
     EXPECT_EQ(face.supportsCalls, 1);
     EXPECT_EQ(face.getInterfaceCalls, 1);
     EXPECT_EQ(face.getRegionsCalls, 0);
     EXPECT_EQ(IRegion_Id(IRegionIterator_Current(regions)), 1);
-    EXPECT_EQ(IRegionCatalog_GetRegion(InterfaceOf(&face), 4), nullptr);
+    EXPECT_EQ(IRegionCatalog_GetRegion(ToInterface(&face), 4), nullptr);
 }
 
 // A region of another module that counts how often its id is read.
@@ -229,7 +221,7 @@ TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
         ForeignCatalog foreign(order, row.queryThrows);
         const UnexpectedErrorCounter errors;
 
-        IRegion* found = RegionOf(IRegionCatalog_GetRegion(InterfaceOf(&foreign), row.asked));
+        IRegion* found = AsRegion(IRegionCatalog_GetRegion(ToInterface(&foreign), row.asked));
         EXPECT_EQ(errors.Count(), row.unexpectedErrors);
         std::vector<int> idCalls;
         for (const CountingRegion& region : regions) idCalls.push_back(region.idCalls);

@@ -11,21 +11,14 @@
 #include "HandleCasts.h"
 #include "Region.h"
 #include "RegionCatalog.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
+#include "fixtures/RegionWalks.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
-
-using Kvr::DataInterfaces::AsRegionCatalog;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::IIterator;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::RegionKeyOf;
-using Kvr::DataInterfaces::RegionPtr;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::UnknownInterface;
 
 struct RegionRow {
     std::int64_t id;
@@ -45,13 +38,6 @@ ExpectedCatalog CatalogOf(const std::vector<RegionRow>& rows) {
         region.boundingIds = row.boundingIds;
     }
     return catalog;
-}
-
-std::vector<std::int64_t> WalkedIds(IIterator<IRegion>& regions) {
-    std::vector<std::int64_t> ids;
-    regions.Reset();
-    while (regions.Next(1)) ids.push_back(regions.Current()->Id());
-    return ids;
 }
 
 IRegionInfo& InfoOf(IRegion& region) {
@@ -75,7 +61,7 @@ TEST_P(ImportedCatalog, HoldsOneRegionPerIdLinkedToItsDistinctSubRegions) {
     EXPECT_TRUE(CatalogMatches(catalog, CatalogOf(GetParam().regions)));
     std::vector<std::int64_t> rowIds;
     for (const RegionRow& row : GetParam().regions) rowIds.push_back(row.id);
-    EXPECT_EQ(WalkedIds(*catalog.GetRegions()), rowIds);
+    EXPECT_EQ(WalkIds(*catalog.GetRegions()), rowIds);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->Id(), tree.Root().SilentId());
     EXPECT_EQ(root.get(), catalog.GetRegion(root->Id()));
@@ -254,7 +240,7 @@ TEST(MeshRegionImport, ThirdSubRegionThrowingFromGetMeshLeavesWhatWasDone) {
     }
     RegionCatalogHandle catalog = nullptr;
     ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), kRegionSuccess);
-    EXPECT_THROW(CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(&tree.Root()))),
+    EXPECT_THROW(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))),
                  InjectedFailure);
     RegionCatalogInterface catalogInterface = nullptr;
     CKRC_GetIRegionCatalog(catalog, &catalogInterface);

@@ -12,7 +12,9 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include "RegionCatalogInterfaces.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/UnexpectedErrorHandlers.h"
 #include "regioncatalog.h"
 
 namespace rctest {
@@ -21,20 +23,6 @@ namespace {
 // The peer module has a type of this very name, also of internal linkage: a different type.
 class ModulePrivate {};
 
-using Kvr::DataInterfaces::badRegionException;
-using Kvr::DataInterfaces::CKORVANRegion;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::IResultCatalog;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::ISupportedInterface;
-using Kvr::SupportedInterface::SupportsInterface;
-using Kvr::SupportedInterface::UnknownInterface;
 using identity_peer::IdentifiedType;
 using identity_peer::PeerIdentityOf;
 
@@ -98,16 +86,16 @@ protected:
     void SetUp() override {
         tree.Root().SetMesh(&mesh);
         ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(&tree.Root())), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))), 0);
         RegionHandle found = nullptr;
         ASSERT_EQ(CKRC_GetRegion(catalog, 1, &found), 0);
-        region = reinterpret_cast<IRegion*>(found);
+        region = AsRegion(found);
     }
     void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
 
     ISupportedInterface* ObjectOf(LibraryFace face) {
         switch (face) {
-            case LibraryFace::Catalog: return reinterpret_cast<IRegionCatalog*>(catalog);
+            case LibraryFace::Catalog: return AsCatalog(catalog);
             case LibraryFace::Region: return region;
             case LibraryFace::None: break;
         }
@@ -299,18 +287,13 @@ void RecordCurrentException() {
 void FirstHandler() {}
 void SecondHandler() {}
 
-// Installs a handler for the test's duration and puts back the one it found.
-class ScopedUnexpectedErrorHandler {
+// Installs RecordCurrentException over an empty log for its scope.
+class RecordingHandler {
 public:
-    explicit ScopedUnexpectedErrorHandler(void (*handler)(void)) : previous(KvrSetUnexpectedErrorHandler(handler)) {
-        handlerLog = HandlerLog();
-    }
-    ~ScopedUnexpectedErrorHandler() { KvrSetUnexpectedErrorHandler(previous); }
-    ScopedUnexpectedErrorHandler(const ScopedUnexpectedErrorHandler&) = delete;
-    ScopedUnexpectedErrorHandler& operator=(const ScopedUnexpectedErrorHandler&) = delete;
+    RecordingHandler() { handlerLog = HandlerLog(); }
 
 private:
-    void (*previous)(void);
+    ScopedUnexpectedErrorHandler scope{RecordCurrentException};
 };
 
 // A queryable object whose Supports answers, or throws what it is told to.
@@ -360,7 +343,7 @@ TEST(UnexpectedErrorHandler, QueryReportsWhatItSwallowsWhileItIsCurrent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ScopedUnexpectedErrorHandler scope(RecordCurrentException);
+        const RecordingHandler scope;
         const ScriptedQuery object(c.thrown, true);
         EXPECT_FALSE(SupportsInterface<IRegionInfo>(&object));
         EXPECT_EQ(object.askedKey, InterfaceIdOf<IRegionInfo>().Key());
@@ -372,7 +355,7 @@ TEST(UnexpectedErrorHandler, QueryReportsWhatItSwallowsWhileItIsCurrent) {
 TEST(UnexpectedErrorHandler, QueryThatAnswersCallsNoHandler) {
     for (const bool answer : {true, false}) {
         SCOPED_TRACE(answer ? "answers true" : "answers false");
-        const ScopedUnexpectedErrorHandler scope(RecordCurrentException);
+        const RecordingHandler scope;
         const ScriptedQuery object(Seen::Nothing, answer);
         EXPECT_EQ(SupportsInterface<IMesh>(&object), answer);
         EXPECT_EQ(object.askedKey, InterfaceIdOf<IMesh>().Key());
@@ -381,7 +364,7 @@ TEST(UnexpectedErrorHandler, QueryThatAnswersCallsNoHandler) {
 }
 
 TEST(UnexpectedErrorHandler, NullRestoresTheDefaultThatDoesNothing) {
-    const ScopedUnexpectedErrorHandler scope(RecordCurrentException);
+    const RecordingHandler scope;
     KvrSetUnexpectedErrorHandler(nullptr);
     const ScriptedQuery object(Seen::RuntimeError);
     EXPECT_FALSE(SupportsInterface<IRegionInfo>(&object));

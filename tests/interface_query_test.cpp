@@ -12,24 +12,11 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include "RegionCatalogInterfaces.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 
 namespace rctest {
 namespace {
-
-using Kvr::DataInterfaces::CKORVANRegion;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::IResultCatalog;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::ISupportedInterface;
-using Kvr::SupportedInterface::UnknownInterface;
 
 struct NamedIdentity {
     const char* name;
@@ -99,7 +86,7 @@ protected:
         tree.Node(2).SetMesh(&auxiliaryMesh);
         ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
         ASSERT_EQ(CKRC_CreateRegionCatalog(&otherCatalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(&tree.Root())), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))), 0);
     }
     void TearDown() override {
         CKRC_FreeRegionCatalog(otherCatalog);
@@ -107,12 +94,12 @@ protected:
     }
 
     static CKORVANRegionCatalog& Concrete(RegionCatalogHandle handle) {
-        return static_cast<CKORVANRegionCatalog&>(*reinterpret_cast<IRegionCatalog*>(handle));
+        return *AsCatalog(handle);
     }
     CKORVANRegion& Region(std::int32_t id) {
         RegionHandle found = nullptr;
         EXPECT_EQ(CKRC_GetRegion(catalog, id, &found), 0);
-        return static_cast<CKORVANRegion&>(*reinterpret_cast<IRegion*>(found));
+        return static_cast<CKORVANRegion&>(*AsRegion(found));
     }
 
     FullMesh fullMesh;
@@ -175,8 +162,8 @@ TEST_F(LibraryQuery, ObjectsConvertStraightToTheRequestedInterface) {
     EXPECT_EQ(lookup->GetRegion(2), &Region(2));
     auto* writeable = static_cast<IRegionCatalogWriteable*>(
         catalogQuery.GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
-    EXPECT_EQ(reinterpret_cast<RegionIteratorHandle>(writeable->GetRegions()),
-              IRegionCatalog_GetRegions(reinterpret_cast<RegionCatalogInterface>(catalog)));
+    EXPECT_EQ(ToHandle(writeable->GetRegions()),
+              IRegionCatalog_GetRegions(ToInterface(catalog)));
 
     ISupportedInterface& regionQuery = Region(1);
     auto* info = static_cast<IRegionInfo*>(regionQuery.GetInterface(InterfaceIdOf<IRegionInfo>()).object);

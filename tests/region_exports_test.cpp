@@ -15,24 +15,15 @@
 
 #include "Region.h"
 #include "RegionCatalogInterfaces.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
-#include "fixtures/UnexpectedErrorCounter.h"
+#include "fixtures/RegionWalks.h"
+#include "fixtures/UnexpectedErrorHandlers.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
 
-using Kvr::DataInterfaces::badRegionException;
-using Kvr::DataInterfaces::CKORVANRegion;
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::UnknownInterface;
-
-RegionHandle HandleOf(IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
-RegionInfoHandle HandleOf(IRegionInfo* info) { return reinterpret_cast<RegionInfoHandle>(info); }
 
 // Owns a BSTR that the library handed out, and frees it.
 class OwnedBstr {
@@ -59,7 +50,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
         IMeshRegion* root = &tree.Root();
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(root)), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(root)), 0);
         ASSERT_EQ(CKRC_GetRegion(catalog, 1, &rootRegion), 0);
     }
     void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
@@ -90,8 +81,8 @@ TEST_F(RegionExports, LibraryRegionAnswersThroughTheForwarders) {
     const RegionInfoHandle info = IRegion_GetRegionInfo(rootRegion);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(IRegion_GetRegionInfo(rootRegion), info);
-    IRegion* region = reinterpret_cast<IRegion*>(rootRegion);
-    EXPECT_EQ(HandleOf(static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object)), info);
+    IRegion* region = AsRegion(rootRegion);
+    EXPECT_EQ(ToHandle(static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object)), info);
     EXPECT_EQ(OwnedBstr(IRegionInfo_GetName(info)).Text(), L"1");
 }
 
@@ -139,12 +130,12 @@ TEST(RegionExportsOnCallerRegion, RegionWithoutInfoHasNoneAndNoBounds) {
         CallerRegionWithoutInfo region(c.queryThrows);
         const UnexpectedErrorCounter errors;
 
-        EXPECT_EQ(IRegion_GetRegionInfo(HandleOf(&region)), nullptr);
+        EXPECT_EQ(IRegion_GetRegionInfo(ToHandle(&region)), nullptr);
         EXPECT_EQ(errors.Count(), c.unexpectedErrorsPerCall);
-        EXPECT_EQ(IRegion_GetResultCatalog(HandleOf(&region)), nullptr);
+        EXPECT_EQ(IRegion_GetResultCatalog(ToHandle(&region)), nullptr);
         EXPECT_EQ(errors.Count(), 2 * c.unexpectedErrorsPerCall);
         try {
-            IRegion_GetBounds(HandleOf(&region));
+            IRegion_GetBounds(ToHandle(&region));
             ADD_FAILURE() << "GetBounds answered an iterator";
         } catch (const UnknownInterface& error) {
             EXPECT_EQ(error.InterfaceKey(), InterfaceIdOf<IRegionInfo>().Key());
@@ -166,8 +157,8 @@ public:
 
 TEST(RegionExportsOnCallerRegion, NullInfoFaceIsNoInfoAndGivesNoBounds) {
     CallerRegionWithNullInfo region;
-    EXPECT_EQ(IRegion_GetRegionInfo(HandleOf(&region)), nullptr);
-    EXPECT_THROW(IRegion_GetBounds(HandleOf(&region)), UnknownInterface);
+    EXPECT_EQ(IRegion_GetRegionInfo(ToHandle(&region)), nullptr);
+    EXPECT_THROW(IRegion_GetBounds(ToHandle(&region)), UnknownInterface);
 }
 
 // A caller's info whose two names differ.
@@ -180,25 +171,18 @@ public:
 
 TEST(NameExports, BothNameFunctionsHandOutTheName) {
     CallerInfo info;
-    EXPECT_EQ(OwnedBstr(IRegionInfo_GetName(HandleOf(&info))).Text(), L"name of the region");
-    EXPECT_EQ(OwnedBstr(IRegionInfo_GetDisplayName(HandleOf(&info))).Text(), L"name of the region");
+    EXPECT_EQ(OwnedBstr(IRegionInfo_GetName(ToHandle(&info))).Text(), L"name of the region");
+    EXPECT_EQ(OwnedBstr(IRegionInfo_GetDisplayName(ToHandle(&info))).Text(), L"name of the region");
 }
 
 TEST(NameExports, EachCallHandsOutANewBstr) {
     const auto region = boost::make_shared<CKORVANRegion>(2, -7);
-    const RegionInfoHandle info = HandleOf(&region->Info());
+    const RegionInfoHandle info = ToHandle(&region->Info());
     const OwnedBstr first(IRegionInfo_GetName(info));
     const OwnedBstr second(IRegionInfo_GetName(info));
     EXPECT_NE(first.Get(), second.Get());
     EXPECT_EQ(first.Text(), L"Not Set");
     EXPECT_EQ(second.Text(), L"Not Set");
-}
-
-std::vector<std::int64_t> WalkIds(RegionIteratorHandle regions) {
-    std::vector<std::int64_t> ids;
-    IRegionIterator_Reset(regions);
-    while (IRegionIterator_Next(regions)) ids.push_back(IRegion_Id(IRegionIterator_Current(regions)));
-    return ids;
 }
 
 using IteratorExports = LibraryCatalog;

@@ -10,15 +10,12 @@
 
 #include "Region.h"
 #include "RegionCatalog.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 
 namespace rctest {
 namespace {
 
-using Kvr::DataInterfaces::CKORVANRegion;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::RegionPtr;
-using Kvr::SupportedInterface::InterfaceIdOf;
 using WeakRegion = boost::weak_ptr<IRegion>;
 
 CKORVANRegion& LibraryRegion(IRegion& region) {

@@ -12,35 +12,13 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include "RegionExceptions.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/RegionWalks.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
-
-using Kvr::DataInterfaces::badRegionException;
-using Kvr::DataInterfaces::CKORVANRegion;
-using Kvr::DataInterfaces::CKORVANRegionCatalog;
-using Kvr::DataInterfaces::IIterator;
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::IResultCatalog;
-using Kvr::DataInterfaces::RegionPtr;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::ISupportedInterface;
-using Kvr::SupportedInterface::UnknownInterface;
-
-void ExpectStandsOnNoRegion(IIterator<IRegion>& regions) {
-    try {
-        regions.Current();
-        ADD_FAILURE() << "Current() answered a region";
-    } catch (const badRegionException& error) {
-        EXPECT_STREQ(error.what(), "badregion");
-    }
-}
 
 // `object` null: the identity is refused by GetInterface.
 void ExpectFace(CKORVANRegion& region, const InterfaceID& id, bool supported, const void* object) {
@@ -157,10 +135,10 @@ protected:
     void SetUp() override {
         ASSERT_EQ(CKRC_CreateRegionCatalog(&library), 0);
         IMeshRegion* root = &tree.Root();
-        ASSERT_EQ(CKRC_AddMeshRegion(library, reinterpret_cast<MeshRegionHandle>(root)), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(library, ToHandle(root)), 0);
         RegionHandle found = nullptr;
         ASSERT_EQ(CKRC_GetRegion(library, 1, &found), 0);
-        libraryRegion = reinterpret_cast<IRegion*>(found);
+        libraryRegion = AsRegion(found);
     }
     void TearDown() override { CKRC_FreeRegionCatalog(library); }
 

@@ -15,24 +15,12 @@
 
 #include "Region.h"
 #include "RegionCatalogInterfaces.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "regioncatalog.h"
 
 namespace rctest {
 namespace {
-
-using Kvr::DataInterfaces::CKORVANRegion;
-using Kvr::DataInterfaces::CKORVANRegionInfo;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::RegionPtr;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::ISupportedInterface;
-using Kvr::SupportedInterface::UnknownInterface;
 
 // Under the Itanium C++ ABI, which g++ follows on Linux and MinGW-w64 on Windows, a virtual
 // destructor fills two entries of the table, the complete-object destructor and then the deleting
@@ -67,15 +55,15 @@ class LibrarySlots : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(&tree.Root())), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))), 0);
         RegionHandle found = nullptr;
         ASSERT_EQ(CKRC_GetRegion(catalog, -7, &found), 0);
-        region = reinterpret_cast<IRegion*>(found);
+        region = AsRegion(found);
         info = static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object);
     }
     void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
 
-    IRegionCatalog* Catalog() { return reinterpret_cast<IRegionCatalog*>(catalog); }
+    IRegionCatalog* Catalog() { return AsCatalog(catalog); }
     template <class Face>
     Face* FaceOfCatalog() {
         return static_cast<Face*>(Catalog()->GetInterface(InterfaceIdOf<Face>()).object);
@@ -130,7 +118,7 @@ TEST_F(LibrarySlots, SupportedInterfaceAnswersThroughSlotsOneAndTwo) {
 
 TEST(SupportedInterfaceSlots, SlotZeroDeletesTheWholeCatalog) {
     int destructions = 0;
-    auto* catalog = reinterpret_cast<IRegionCatalog*>(GET_IRegionCatalog());
+    auto* catalog = AsRegionCatalog(GET_IRegionCatalog());
     auto* writeable = static_cast<IRegionCatalogWriteable*>(
         catalog->GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
     auto adopted = std::make_unique<CallerRegion>(5, 1, &destructions);

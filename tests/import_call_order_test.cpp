@@ -118,42 +118,50 @@ TEST(ImportCallOrderOfObjects, SameObjectListedTwiceAndUnderItself) {
     CheckAgainstReference(tree, NothingBefore);
 }
 
-TEST(ImportCallOrderIntoHeldIds, SameTreeTwice) {
-    MeshRegionTree tree("1(2(3) 2 4(1))");
+// The import into a catalog that already holds some of the tree's ids: from an earlier import of
+// the same tree or of another one, or as a caller's region.
+enum class Held { SameTree, EarlierTree, CallerRegion };
+
+struct HeldIdsCase {
+    const char* name;
+    const char* tree;
+    bool meshes;  // the tree's nodes get meshes (TreeMeshes)
+    Held held;
+    const char* earlierTree;     // Held::EarlierTree: imported first
+    std::int32_t callerRegion;   // Held::CallerRegion: its id and dimension
+    std::uint64_t callerDimension;
+};
+void PrintTo(const HeldIdsCase& row, std::ostream* out) { *out << row.tree; }
+
+class ImportCallOrderIntoHeldIds : public testing::TestWithParam<HeldIdsCase> {};
+
+TEST_P(ImportCallOrderIntoHeldIds, FollowsReferenceAlsoWhenAnyCallThrows) {
+    const HeldIdsCase& row = GetParam();
+    MeshRegionTree tree(row.tree);
     TreeMeshes meshes;
-    meshes.AssignTo(tree);
-    CheckAgainstReference(tree, [&tree](CKORVANRegionCatalog& catalog) {
-        catalog.AddMeshRegion(&tree.Root());
-        return ReferenceImport(tree.Root()).Outcome();
-    });
-}
-
-TEST(ImportCallOrderIntoHeldIds, TreeWhoseSubtreesAreHeld) {
-    MeshRegionTree earlier("2(3(5))");
-    MeshRegionTree tree("1(2(4) 3(6) 5 7)");
-    CheckAgainstReference(tree, [&earlier](CKORVANRegionCatalog& catalog) {
-        catalog.AddMeshRegion(&earlier.Root());
-        return ReferenceImport(earlier.Root()).Outcome();
-    });
-}
-
-TEST(ImportCallOrderIntoHeldIds, RootHeldAsCallerRegion) {
-    MeshRegionTree tree("1(2)");
-    CheckAgainstReference(tree, [](CKORVANRegionCatalog& catalog) {
-        auto* region = new CallerRegion(1, 9);
+    if (row.meshes) meshes.AssignTo(tree);
+    const auto earlier = row.held == Held::EarlierTree ? std::make_unique<MeshRegionTree>(row.earlierTree) : nullptr;
+    MeshRegionTree& importedFirst = earlier ? *earlier : tree;
+    CheckAgainstReference(tree, [&row, &importedFirst](CKORVANRegionCatalog& catalog) {
+        if (row.held != Held::CallerRegion) {
+            catalog.AddMeshRegion(&importedFirst.Root());
+            return ReferenceImport(importedFirst.Root()).Outcome();
+        }
+        auto* region = new CallerRegion(row.callerRegion, row.callerDimension);
         catalog.AddRegion(region);
-        return ExpectedCatalog{{RegionKeyOf(1), ExpectedCallerRegion(*region)}};
+        return ExpectedCatalog{{RegionKeyOf(row.callerRegion), ExpectedCallerRegion(*region)}};
     });
 }
 
-TEST(ImportCallOrderIntoHeldIds, SubRegionHeldAsCallerRegion) {
-    MeshRegionTree tree("1(2(3) 4(2))");
-    CheckAgainstReference(tree, [](CKORVANRegionCatalog& catalog) {
-        auto* region = new CallerRegion(2, 0);
-        catalog.AddRegion(region);
-        return ExpectedCatalog{{RegionKeyOf(2), ExpectedCallerRegion(*region)}};
-    });
-}
+const HeldIdsCase kHeldIds[] = {
+    {"SameTreeTwice", "1(2(3) 2 4(1))", true, Held::SameTree, nullptr, 0, 0},
+    {"TreeWhoseSubtreesAreHeld", "1(2(4) 3(6) 5 7)", false, Held::EarlierTree, "2(3(5))", 0, 0},
+    {"RootHeldAsCallerRegion", "1(2)", false, Held::CallerRegion, nullptr, 1, 9},
+    {"SubRegionHeldAsCallerRegion", "1(2(3) 4(2))", false, Held::CallerRegion, nullptr, 2, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Trees, ImportCallOrderIntoHeldIds, testing::ValuesIn(kHeldIds),
+                         [](const testing::TestParamInfo<HeldIdsCase>& info) { return std::string(info.param.name); });
 
 // The exported entry point lets the caller's exception through unchanged and leaves the same
 // partial catalog.

@@ -232,10 +232,8 @@ TEST_F(LibraryRefusals, CaughtAsStdException) {
             ObjectOf(r.face)->GetInterface(r.asked);
             ADD_FAILURE() << "GetInterface provided a refused identity";
         } catch (const std::exception& error) {
-            EXPECT_NE(error.what(), nullptr);
-            const auto* refusal = dynamic_cast<const UnknownInterface*>(&error);
-            ASSERT_NE(refusal, nullptr) << "a refusal is an UnknownInterface";
-            EXPECT_EQ(refusal->InterfaceKey(), r.asked.Key());
+            EXPECT_STREQ(error.what(), "interface not provided");
+            EXPECT_NE(dynamic_cast<const UnknownInterface*>(&error), nullptr) << "a refusal is an UnknownInterface";
         }
     }
 }

@@ -1,8 +1,6 @@
 // Regions, their infos and their bounding-region iterators.
 #include "Region.h"
 
-#include <iterator>
-
 #include <boost/core/null_deleter.hpp>
 
 #include "RegionExceptions.h"
@@ -43,13 +41,6 @@ void CKORVANRegionInfo::ReplaceBoundingRegions(std::vector<RegionPtr>&& regions)
     boundingRegions.swap(regions);
     iterator.Reset();
     ReleaseRegions(regions);
-}
-
-void CKORVANRegionInfo::MoveBoundingRegionsTo(std::vector<RegionPtr>& out) {
-    out.insert(out.end(), std::make_move_iterator(boundingRegions.begin()),
-               std::make_move_iterator(boundingRegions.end()));
-    boundingRegions.clear();
-    iterator.Reset();
 }
 
 CKORVANRegion::CKORVANRegion(std::uint64_t dimension, std::int64_t id)

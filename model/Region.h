@@ -49,8 +49,6 @@ public:
     const std::vector<RegionPtr>& BoundingRegions() const { return boundingRegions; }
     // Takes `regions` as the bounding regions, releases the former ones and resets the iterator.
     void ReplaceBoundingRegions(std::vector<RegionPtr>&& regions) noexcept;
-    // Moves the bounding regions to the end of `out` and resets the iterator.
-    void MoveBoundingRegionsTo(std::vector<RegionPtr>& out);
 
 private:
     std::string name;

@@ -176,7 +176,7 @@ TEST(ImportCallOrderExported, EveryFailingCallReachesTheCaller) {
         log.Clear();
         log.FailAt(failing);
         try {
-            CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root())));
+            CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root()));
             ADD_FAILURE() << "the import returned";
         } catch (const InjectedFailure& failure) {
             EXPECT_EQ(failure.position, failing);

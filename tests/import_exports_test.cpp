@@ -20,8 +20,6 @@ namespace {
 
 constexpr std::int64_t kHighBit = std::int64_t{1} << 32;
 
-MeshRegionHandle RootOf(MeshRegionTree& tree) { return ToHandle(static_cast<IMeshRegion*>(&tree.Root())); }
-
 class ImportExports : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), kRegionSuccess); }
@@ -43,7 +41,7 @@ protected:
 
 TEST_F(ImportExports, NullArgumentsFailAndTouchNothing) {
     MeshRegionTree tree("1(2)");
-    EXPECT_EQ(CKRC_AddMeshRegion(nullptr, RootOf(tree)), kRegionFailure);
+    EXPECT_EQ(CKRC_AddMeshRegion(nullptr, ToHandle(&tree.Root())), kRegionFailure);
     EXPECT_TRUE(tree.Log().Calls().empty());
     EXPECT_EQ(CKRC_AddMeshRegion(catalog, nullptr), kRegionFailure);
     EXPECT_EQ(RegionCount(), 0u);
@@ -51,7 +49,7 @@ TEST_F(ImportExports, NullArgumentsFailAndTouchNothing) {
 
 TEST_F(ImportExports, ImportSucceedsAndBothLookupsFindTheSameRegions) {
     MeshRegionTree tree("1(2 3)");
-    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(tree)), kRegionSuccess);
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
     EXPECT_EQ(RegionCount(), 3u);
     for (std::int64_t id : {1, 2, 3}) {
         RegionHandle region = nullptr;
@@ -63,12 +61,12 @@ TEST_F(ImportExports, ImportSucceedsAndBothLookupsFindTheSameRegions) {
 
 TEST_F(ImportExports, RootAlreadyHeldSucceedsAndChangesNothing) {
     MeshRegionTree first("1(2)");
-    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(first)), kRegionSuccess);
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&first.Root())), kRegionSuccess);
     RegionHandle before = nullptr;
     CKRC_GetRegion(catalog, 1, &before);
 
     MeshRegionTree again("1(5 6)");
-    EXPECT_EQ(CKRC_AddMeshRegion(catalog, RootOf(again)), kRegionSuccess);
+    EXPECT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&again.Root())), kRegionSuccess);
     EXPECT_EQ(RegionCount(), 2u);
     EXPECT_EQ(IRegionCatalog_GetRegion(Interface(), 1), before);
     const std::vector<CallRecord> onlyIdAndDimension{{&again.Root(), Call::Id}, {&again.Root(), Call::Dimension}};
@@ -87,7 +85,7 @@ TEST(IRegionCatalogGetRegion, NullCatalogThrowsInvalidArgument) {
 // Ids as the two lookups see them on a library catalog: all 64 bits must match the key.
 TEST_F(ImportExports, LookupsCompareAll64Bits) {
     MeshRegionTree tree("5(-1 -7)");
-    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(tree)), kRegionSuccess);
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
     const struct {
         std::int64_t id;
         bool found;
@@ -132,7 +130,7 @@ private:
 
 TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
     MeshRegionTree tree("1(2 3)");
-    ASSERT_EQ(CKRC_AddMeshRegion(catalog, RootOf(tree)), kRegionSuccess);
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
     RegionIteratorHandle regions = nullptr;
     CKRC_GetRegions(catalog, &regions);
     IRegionIterator_Reset(regions);

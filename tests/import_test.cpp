@@ -240,7 +240,7 @@ TEST(MeshRegionImport, ThirdSubRegionThrowingFromGetMeshLeavesWhatWasDone) {
     }
     RegionCatalogHandle catalog = nullptr;
     ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), kRegionSuccess);
-    EXPECT_THROW(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))),
+    EXPECT_THROW(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())),
                  InjectedFailure);
     RegionCatalogInterface catalogInterface = nullptr;
     CKRC_GetIRegionCatalog(catalog, &catalogInterface);

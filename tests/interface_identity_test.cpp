@@ -86,7 +86,7 @@ protected:
     void SetUp() override {
         tree.Root().SetMesh(&mesh);
         ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), 0);
         RegionHandle found = nullptr;
         ASSERT_EQ(CKRC_GetRegion(catalog, 1, &found), 0);
         region = AsRegion(found);

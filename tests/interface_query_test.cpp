@@ -86,7 +86,7 @@ protected:
         tree.Node(2).SetMesh(&auxiliaryMesh);
         ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
         ASSERT_EQ(CKRC_CreateRegionCatalog(&otherCatalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), 0);
     }
     void TearDown() override {
         CKRC_FreeRegionCatalog(otherCatalog);

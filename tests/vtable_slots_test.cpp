@@ -55,7 +55,7 @@ class LibrarySlots : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(static_cast<IMeshRegion*>(&tree.Root()))), 0);
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), 0);
         RegionHandle found = nullptr;
         ASSERT_EQ(CKRC_GetRegion(catalog, -7, &found), 0);
         region = AsRegion(found);

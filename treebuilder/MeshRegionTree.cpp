@@ -83,13 +83,6 @@ T* StablePool<T>::Emplace(Arguments... arguments) noexcept {
     return new (chunk.storage + chunk.used++) T{arguments...};
 }
 
-template <class T>
-std::size_t StablePool<T>::CapacityBytes() const {
-    std::size_t bytes = chunks.capacity() * sizeof(Chunk);
-    for (const Chunk& chunk : chunks) bytes += chunk.capacity * sizeof(T);
-    return bytes;
-}
-
 template class StablePool<TreeNode>;
 template class StablePool<SubRegionLink>;
 
@@ -237,10 +230,6 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
     } catch (const std::length_error&) {
         return Fail("out of memory adding %zu entries with %zu links", count, linkCount);
     }
-}
-
-std::size_t MeshRegionTree::CapacityBytes() const {
-    return sizeof(*this) + nodes.CapacityBytes() + links.CapacityBytes() + index.CapacityBytes();
 }
 
 }  // namespace TreeBuilder

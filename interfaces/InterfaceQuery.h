@@ -1,6 +1,6 @@
-// The interface-query protocol: the base of every queryable object, the result of a query and the
-// library's own exception-absorbing form of the query. Identities and their accessor come from the
-// interface-support library.
+// The interface-query protocol: the base of every queryable object, the result of a query, the
+// library's own exception-absorbing form of the question, and the typed query that asks and fetches
+// in one call. Identities and their accessor come from the interface-support library.
 #pragma once
 
 #include <type_traits>
@@ -40,6 +40,14 @@ bool SupportsInterface(const ISupportedInterface* object) {
         internal::HandleUnexpectedError();
         return false;
     }
+}
+
+// The whole query: T's face of `object`, borrowed, or null when `object` is null or does not provide
+// T. The question goes through SupportsInterface; after a yes, GetInterface's exceptions pass out.
+template <class T>
+T* QueryInterface(ISupportedInterface* object) {
+    if (object == nullptr || !SupportsInterface<T>(object)) return nullptr;
+    return static_cast<T*>(object->GetInterface(InterfaceIdOf<T>()).object);
 }
 
 }  // namespace SupportedInterface

@@ -1,0 +1,70 @@
+# Installs a build of the library into a fresh prefix and builds programs against it with the
+# compiler and pkg-config alone, as the README shows, then runs them: one that links every function
+# of regioncatalog.h (pkg-config regioncatalog), the tree builder's C example (pkg-config regiontree),
+# and every C and C++ code block of the README exactly as it stands there.
+#
+# cmake -DBUILD_DIR=<library build> -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder>
+#       -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -DPKG_CONFIG=<pkg-config> [-DEXTRA_FLAGS=<flags>]
+#       -P run-pkg-config.cmake
+
+foreach(required BUILD_DIR SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER PKG_CONFIG)
+    if(NOT DEFINED ${required})
+        message(FATAL_ERROR "run-pkg-config.cmake needs -D${required}=...")
+    endif()
+endforeach()
+
+function(run_step what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${result}):\n${output}")
+    endif()
+    message(STATUS "${what}: ${output}")
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} OUTPUT_QUIET RESULT_VARIABLE installed)
+if(NOT installed EQUAL 0)
+    message(FATAL_ERROR "install failed (${installed})")
+endif()
+
+set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+set(ENV{PKG_CONFIG} ${PKG_CONFIG})
+set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
+# Compiles `source` with `compiler` and the flags of the pkg-config `package` alone, then runs it.
+function(build_and_run program compiler source package)
+    run_step("${program}: compiled with pkg-config ${package}"
+        sh -c "\"$1\" \"$2\" $(\"$PKG_CONFIG\" --cflags --libs $3) -o \"$4\" $5"
+        build ${compiler} ${source} ${package} ${WORK_DIR}/${program} "${EXTRA_FLAGS}")
+    run_step("${program}" ${WORK_DIR}/${program})
+endfunction()
+
+build_and_run(all_exports ${C_COMPILER} ${SOURCE_DIR}/tests/consumer/all_exports.c regioncatalog)
+build_and_run(tetrahedra_cube ${C_COMPILER} ${SOURCE_DIR}/examples/tetrahedra_cube.c regiontree)
+
+# The README's blocks fenced as c or cpp, each a whole program.
+file(READ ${SOURCE_DIR}/README.md text)
+set(block_count 0)
+while(text MATCHES "```(c|cpp)\n")
+    set(language ${CMAKE_MATCH_1})
+    string(FIND "${text}" "${CMAKE_MATCH_0}" fence)
+    string(LENGTH "${CMAKE_MATCH_0}" fence_length)
+    math(EXPR body_start "${fence} + ${fence_length}")
+    string(SUBSTRING "${text}" ${body_start} -1 text)
+    string(FIND "${text}" "\n```" body_length)
+    string(SUBSTRING "${text}" 0 ${body_length} body)
+    string(SUBSTRING "${text}" ${body_length} -1 text)
+    string(SUBSTRING "${text}" 4 -1 text)
+    math(EXPR block_count "${block_count} + 1")
+    set(source ${WORK_DIR}/readme_block_${block_count}.${language})
+    file(WRITE ${source} "${body}\n")
+    if(language STREQUAL "c")
+        build_and_run(readme_block_${block_count} ${C_COMPILER} ${source} regiontree)
+    else()
+        build_and_run(readme_block_${block_count} ${CXX_COMPILER} ${source} regiontree)
+    endif()
+endwhile()
+if(block_count LESS 2)
+    message(FATAL_ERROR "README.md: ${block_count} C and C++ blocks found, expected the C and the C++ example")
+endif()

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "InterfaceQuery.h"
-#include "fixtures/UnexpectedErrorCounter.h"
+#include "fixtures/UnexpectedErrorHandlers.h"
 
 namespace rctest {
 namespace {

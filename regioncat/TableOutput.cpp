@@ -67,6 +67,7 @@ void WriteTable(std::ostream& out, const std::vector<CatalogRegion>& regions) {
             bool last = i + 1 == cells.size();
             line += columns[i].numeric ? padding + cells[i] : (last ? cells[i] : cells[i] + padding);
         }
+        line.erase(line.find_last_not_of(' ') + 1);
         out << line << '\n';
     };
     std::vector<std::string> headings;

@@ -29,30 +29,29 @@ struct Options {
     bool verbose = false;
 };
 
+// The picture first: a picture that cannot be made leaves stdout empty.
 void WriteOutputs(const Options& options, const ModelCatalog& model) {
+    std::optional<RegionNeighbourhood> neighbourhood;
     std::vector<CatalogRegion> shown;
     if (options.region) {
-        RegionNeighbourhood neighbourhood = ReadRegionNeighbourhood(model.Catalog(), *options.region);
-        if (options.json) {
-            std::cout << JsonText(NeighbourhoodJson(options.file, neighbourhood));
-        } else if (!options.dot) {
-            WriteNeighbourhoodTable(std::cout, neighbourhood);
-        }
-        shown.push_back(std::move(neighbourhood.region));
-        for (CatalogRegion& region : neighbourhood.bounding) shown.push_back(std::move(region));
-        for (CatalogRegion& region : neighbourhood.bounded) shown.push_back(std::move(region));
+        neighbourhood = ReadRegionNeighbourhood(model.Catalog(), *options.region);
+        shown.push_back(neighbourhood->region);
+        shown.insert(shown.end(), neighbourhood->bounding.begin(), neighbourhood->bounding.end());
+        shown.insert(shown.end(), neighbourhood->bounded.begin(), neighbourhood->bounded.end());
     } else {
         shown = ReadCatalogRegions(model.Catalog());
-        if (options.json) {
-            std::cout << JsonText(CatalogJson(options.file, shown));
-        } else if (!options.dot) {
-            WriteCatalogTable(std::cout, shown);
-        }
     }
-    if (options.dot || !options.svgPath.empty()) {
-        std::string graph = DotGraph(shown);
-        if (options.dot) std::cout << graph;
-        if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath);
+    std::string graph = options.dot || !options.svgPath.empty() ? DotGraph(shown) : "";
+    if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath);
+
+    if (options.dot) {
+        std::cout << graph;
+    } else if (options.json) {
+        std::cout << JsonText(neighbourhood ? NeighbourhoodJson(options.file, *neighbourhood) : CatalogJson(options.file, shown));
+    } else if (neighbourhood) {
+        WriteNeighbourhoodTable(std::cout, *neighbourhood);
+    } else {
+        WriteCatalogTable(std::cout, shown);
     }
 }
 

@@ -33,14 +33,14 @@ const std::string kModels = REGIONCAT_MODELS_DIR;
 const std::string kExpected = REGIONCAT_EXPECTED_DIR;
 const std::string kScratch = SCRATCH_DIR;
 
-struct Run {
+struct ProgramRun {
     int exitCode;
     std::string out;
     std::string err;
 };
 
 // Runs regioncat with `arguments`, its environment ours plus `environment` ("NAME=value" each).
-Run RunRegioncat(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
     std::vector<std::string> words{kProgram};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -67,7 +67,7 @@ Run RunRegioncat(const std::vector<std::string>& arguments, const std::vector<st
     close(errPipe[1]);
     EXPECT_EQ(spawned, 0) << std::strerror(spawned);
 
-    Run run{-1, "", ""};
+    ProgramRun run{-1, "", ""};
     pollfd open[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* texts[2] = {&run.out, &run.err};
     while (open[0].fd >= 0 || open[1].fd >= 0) {
@@ -162,7 +162,7 @@ class GmshSampleTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(GmshSampleTest, EveryEntityIsTheRegionGmshDescribes) {
     const std::string path = SamplePath(GetParam());
-    Run run = RunRegioncat({"--json", path});
+    ProgramRun run = RunRegioncat({"--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "Gmsh is silent without --verbose";
     nlohmann::json document = nlohmann::json::parse(run.out);
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Tutorials, GmshSampleTest,
                          });
 
 TEST(RegioncatGmshOutput, GoesToStderrWithVerboseAndStdoutStaysOneDocument) {
-    Run run = RunRegioncat({"--verbose", "--json", SamplePath("t1.geo")});
+    ProgramRun run = RunRegioncat({"--verbose", "--json", SamplePath("t1.geo")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Info"), std::string::npos) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["regions"].size(), 9u);
@@ -244,7 +244,7 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
     };
     for (const ErrorCase& error : cases) {
         SCOPED_TRACE(error.what);
-        Run run = RunRegioncat(error.arguments, error.environment);
+        ProgramRun run = RunRegioncat(error.arguments, error.environment);
         EXPECT_EQ(run.exitCode, error.exitCode);
         EXPECT_EQ(run.out, "") << "nothing on stdout, not even the kernel's own messages";
         EXPECT_EQ(run.err.rfind("regioncat: ", 0), 0u) << run.err;
@@ -259,29 +259,29 @@ TEST(RegioncatErrors, AnUnreadableFileIsNamed) {
     const std::string path = Scratch("unreadable.geo");
     WriteFile(path, "Point(1) = {0, 0, 0};\n");
     chmod(path.c_str(), 0);
-    Run run = RunRegioncat({path});
+    ProgramRun run = RunRegioncat({path});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "regioncat: " + path + ": Permission denied\n");
 }
 
 TEST(RegioncatCommandLine, HelpAndVersionSucceedOnStdout) {
-    Run help = RunRegioncat({"--help"});
+    ProgramRun help = RunRegioncat({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--region"), std::string::npos) << help.out;
-    Run version = RunRegioncat({"--version"});
+    ProgramRun version = RunRegioncat({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "regioncat " REGIONCAT_VERSION "\n");
 }
 
 // ---- The shipped model ----------------------------------------------------------------------
 
-Run RunOnTwoBoxes(std::vector<std::string> arguments) {
+ProgramRun RunOnTwoBoxes(std::vector<std::string> arguments) {
     arguments.push_back(kModels + "/two-boxes.geo");
     return RunRegioncat(arguments);
 }
 
 TEST(RegioncatTwoBoxes, TableIsTheCommittedOne) {
-    Run run = RunOnTwoBoxes({});
+    ProgramRun run = RunOnTwoBoxes({});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, ReadFile(kExpected + "/two-boxes.txt"));
@@ -289,11 +289,11 @@ TEST(RegioncatTwoBoxes, TableIsTheCommittedOne) {
 
 TEST(RegioncatTwoBoxes, RegionShowsWhatBoundsItAndWhatItBounds) {
     // Surface 2 (region 10) is the face the two boxes share.
-    Run run = RunOnTwoBoxes({"--region", "10"});
+    ProgramRun run = RunOnTwoBoxes({"--region", "10"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, ReadFile(kExpected + "/two-boxes-region-10.txt"));
 
-    Run json = RunOnTwoBoxes({"--region", "10", "--json"});
+    ProgramRun json = RunOnTwoBoxes({"--region", "10", "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     nlohmann::json document = nlohmann::json::parse(json.out);
     EXPECT_EQ(document["region"]["bounds"], nlohmann::json({21, 25, 29, 33}));
@@ -358,16 +358,17 @@ TEST(RegioncatTwoBoxes, SvgIsWellFormedAndNamesEveryRegion) {
     mkdir(kScratch.c_str(), 0755);
     const std::string svgPath = Scratch("two-boxes.svg");
     std::remove(svgPath.c_str());
-    Run run = RunOnTwoBoxes({"--json", "--svg", svgPath});
+    ProgramRun run = RunOnTwoBoxes({"--json", "--svg", svgPath});
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json document = nlohmann::json::parse(run.out);
     std::set<std::string> names;
-    for (const nlohmann::json& region : nlohmann::json::parse(run.out)["regions"]) names.insert(region["name"]);
+    for (const nlohmann::json& region : document["regions"]) names.insert(region["name"]);
     EXPECT_EQ(names.size(), 45u);
     EXPECT_EQ(ParseSvgNodeTitles(ReadFile(svgPath)), names);
 }
 
 TEST(RegioncatTwoBoxes, DotHasOneEdgePerBoundingLink) {
-    Run run = RunOnTwoBoxes({"--dot"});
+    ProgramRun run = RunOnTwoBoxes({"--dot"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind("digraph regions {", 0), 0u) << run.out;
     std::size_t edges = 0;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
+#include <pty.h>
 #include <set>
 #include <spawn.h>
 #include <sstream>
@@ -39,8 +40,12 @@ struct ProgramRun {
     std::string err;
 };
 
-// Runs regioncat with `arguments`, its environment ours plus `environment` ("NAME=value" each).
-ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
+enum class Stderr { kPipe, kTerminal };
+
+// Runs regioncat with `arguments`, its environment ours plus `environment` ("NAME=value" each), its
+// stdout a pipe and its stderr a pipe or a terminal.
+ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                        Stderr stderrKind = Stderr::kPipe) {
     std::vector<std::string> words{kProgram};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -55,7 +60,13 @@ ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::ve
     int outPipe[2];
     int errPipe[2];
     EXPECT_EQ(pipe2(outPipe, O_CLOEXEC), 0);
-    EXPECT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
+    if (stderrKind == Stderr::kTerminal) {
+        EXPECT_EQ(openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr), 0);
+        fcntl(errPipe[0], F_SETFD, FD_CLOEXEC);
+        fcntl(errPipe[1], F_SETFD, FD_CLOEXEC);
+    } else {
+        EXPECT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
@@ -78,7 +89,7 @@ ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::ve
             ssize_t n = read(open[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 texts[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
+            } else if (n == 0 || errno != EINTR) {  // a terminal whose other side closed answers EIO
                 close(open[i].fd);
                 open[i].fd = -1;
             }
@@ -201,6 +212,19 @@ TEST(RegioncatGmshOutput, GoesToStderrWithVerboseAndStdoutStaysOneDocument) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Info"), std::string::npos) << run.err;
     EXPECT_EQ(nlohmann::json::parse(run.out)["regions"].size(), 9u);
+}
+
+TEST(RegioncatProgress, ShowsEachStepOnATerminalOnly) {
+    ProgramRun onTerminal = RunRegioncat({"--json", SamplePath("t5.geo")}, {}, Stderr::kTerminal);
+    ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
+    for (const char* step : {"regioncat: reading ", "regioncat: reading 185 entities: ",
+                             "regioncat: building and importing 185 regions: "}) {
+        EXPECT_NE(onTerminal.err.find(step), std::string::npos) << step << " in " << onTerminal.err;
+    }
+    EXPECT_EQ(nlohmann::json::parse(onTerminal.out)["regions"].size(), 185u);
+
+    ProgramRun piped = RunRegioncat({"--json", SamplePath("t5.geo")});
+    EXPECT_EQ(piped.err, "");
 }
 
 // ---- Errors ---------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
@@ -80,6 +81,30 @@ private:
         std::fflush(stdout);
     }
     int saved;
+};
+
+// A .geo script's `Exit` makes Gmsh call exit(), which would end regioncat with status 0 and no
+// output. While a model is read, an exit handler turns that into a failure naming the file.
+class ExitDuringReadGuard {
+public:
+    explicit ExitDuringReadGuard(const std::string& path) {
+        static const bool registered = std::atexit(ReportExit) == 0;
+        (void)registered;
+        reading = &path;
+    }
+    ~ExitDuringReadGuard() { reading = nullptr; }
+    ExitDuringReadGuard(const ExitDuringReadGuard&) = delete;
+    ExitDuringReadGuard& operator=(const ExitDuringReadGuard&) = delete;
+
+private:
+    static void ReportExit() {
+        if (reading == nullptr) return;
+        // On a terminal the progress line of the read is still open.
+        std::fprintf(stderr, "%sregioncat: %s: Gmsh ended the program while reading it (an Exit in the script?)\n",
+                     isatty(STDERR_FILENO) == 1 ? "\n" : "", reading->c_str());
+        std::_Exit(1);
+    }
+    static inline const std::string* reading = nullptr;
 };
 
 class GmshSession {
@@ -164,6 +189,7 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress&
     std::string refusal;
     {
         StdoutRedirect redirect(verbose);
+        ExitDuringReadGuard exitGuard(path);
         try {
             GmshSession session(verbose);
             progress.Begin("reading " + path + " with Gmsh");

@@ -245,7 +245,8 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
     WriteFile(Scratch("not-step.step"), "this is not ISO 10303-21\n");
     WriteFile(Scratch("not-brep.brep"), "junk\n");
     WriteFile(Scratch("notes.txt"), "Point(1) = {0, 0, 0};\n");
-    WriteFile(Scratch("huge-tag.geo"), "Point(600000000) = {0, 0, 0};\n");
+    WriteFile(Scratch("huge-tag.geo"), "Point(536870912) = {0, 0, 0};\n");
+    WriteFile(Scratch("exits.geo"), "Point(1) = {0, 0, 0};\nExit;\n");
     mkdir(Scratch("folder.geo").c_str(), 0755);
     const std::string boxes = kModels + "/two-boxes.geo";
 
@@ -256,7 +257,8 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"geo Gmsh refuses", {Scratch("syntax-error.geo")}, 1, "syntax-error.geo: Gmsh cannot read it: ", {}},
         {"STEP Gmsh refuses", {Scratch("not-step.step")}, 1, "not-step.step: Gmsh cannot read it: ", {}},
         {"BREP with no shape", {Scratch("not-brep.brep")}, 1, "not-brep.brep: Gmsh finds no shape in it", {}},
-        {"tag beyond a 32-bit id", {Scratch("huge-tag.geo")}, 1, "entity (0, 600000000) has no region id", {}},
+        {"script that ends Gmsh", {Scratch("exits.geo")}, 1, "exits.geo: Gmsh ended the program while reading it", {}},
+        {"tag beyond a 32-bit id", {Scratch("huge-tag.geo")}, 1, "entity (0, 536870912) has no region id", {}},
         {"region not in the catalog", {"--region", "3", boxes}, 2, "no region 3 in " + boxes, {}},
         {"region id not a number", {"--region", "ten", boxes}, 2, "--region", {}},
         {"no file", {}, 2, "file is required", {}},
@@ -275,6 +277,16 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         EXPECT_NE(run.err.find(error.message), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
+}
+
+TEST(RegioncatIds, TheLargestTagThatFitsGivesTheLargestId) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string path = Scratch("largest-tag.geo");
+    WriteFile(path, "Point(536870911) = {0, 0, 0};\n");
+    ProgramRun run = RunRegioncat({"--json", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json document = nlohmann::json::parse(run.out);
+    EXPECT_EQ(document["regions"][0]["id"], 2147483644);  // 4 × 536870911 + 0; 536870912 is refused
 }
 
 TEST(RegioncatErrors, AnUnreadableFileIsNamed) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <poll.h>
+#include <stdexcept>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -60,8 +60,10 @@ int Run(const Options& options) {
     try {
         ModelEntities entities = ReadModelEntities(options.file, options.verbose, progress);
         ModelCatalog model(entities, progress);
+        progress.Begin("reading the catalog and writing the output");
         WriteOutputs(options, model);
         std::cout.flush();
+        progress.End();
         if (!std::cout) {
             std::cerr << "regioncat: cannot write to stdout\n";
             return kFailure;

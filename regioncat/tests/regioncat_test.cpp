@@ -218,7 +218,8 @@ TEST(RegioncatProgress, ShowsEachStepOnATerminalOnly) {
     ProgramRun onTerminal = RunRegioncat({"--json", SamplePath("t5.geo")}, {}, Stderr::kTerminal);
     ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
     for (const char* step : {"regioncat: reading ", "regioncat: reading 185 entities: ",
-                             "regioncat: building and importing 185 regions: "}) {
+                             "regioncat: building and importing 185 regions: ",
+                             "regioncat: reading the catalog and writing the output: "}) {
         EXPECT_NE(onTerminal.err.find(step), std::string::npos) << step << " in " << onTerminal.err;
     }
     EXPECT_EQ(nlohmann::json::parse(onTerminal.out)["regions"].size(), 185u);

@@ -89,6 +89,8 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     CLI::App app{"Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
                  "dimension, bounded by the entity's boundary) and shows the catalog: a table by default."};
+    app.footer("Exit status: 0 success, 1 a model that cannot be read or an output that cannot be written,\n"
+               "2 a usage error (also an id not in the catalog).");
     app.set_version_flag("--version", "regioncat " REGIONCAT_VERSION);
     Options options;
     app.add_option("file", options.file, "Model file: .geo, .msh, .step/.stp, .brep/.brp or .iges/.igs")->required();

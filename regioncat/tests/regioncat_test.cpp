@@ -404,14 +404,26 @@ TEST(RegioncatTwoBoxes, SvgIsWellFormedAndNamesEveryRegion) {
     EXPECT_EQ(ParseSvgNodeTitles(ReadFile(svgPath)), names);
 }
 
-TEST(RegioncatTwoBoxes, DotHasOneEdgePerBoundingLink) {
-    ProgramRun run = RunOnTwoBoxes({"--dot"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("digraph regions {", 0), 0u) << run.out;
-    std::size_t edges = 0;
-    for (std::size_t at = run.out.find("->"); at != std::string::npos; at = run.out.find("->", at + 2)) ++edges;
+std::vector<std::string> DotEdges(const std::string& dot) {
+    std::vector<std::string> edges;
+    std::istringstream lines(dot);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" -> ") != std::string::npos) edges.push_back(line.substr(line.find_first_not_of(' ')));
+    }
+    return edges;
+}
+
+TEST(RegioncatTwoBoxes, DotHasOneEdgePerBoundingLinkAmongTheRegionsShown) {
+    ProgramRun whole = RunOnTwoBoxes({"--dot"});
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.out.rfind("digraph regions {", 0), 0u) << whole.out;
     // 12 faces on the two volumes, 11 × 4 curves on the faces, 20 × 2 points on the curves.
-    EXPECT_EQ(edges, 12u + 44u + 40u);
+    EXPECT_EQ(DotEdges(whole.out).size(), 12u + 44u + 40u);
+
+    ProgramRun shared = RunOnTwoBoxes({"--dot", "--region", "10"});
+    ASSERT_EQ(shared.exitCode, 0) << shared.err;
+    EXPECT_EQ(DotEdges(shared.out), (std::vector<std::string>{"\"10\" -> \"21\";", "\"10\" -> \"25\";", "\"10\" -> \"29\";",
+                                                            "\"10\" -> \"33\";", "\"7\" -> \"10\";", "\"11\" -> \"10\";"}));
 }
 
 }  // namespace

@@ -245,6 +245,7 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
     WriteFile(Scratch("syntax-error.geo"), "Point(1) = {0, 0, 0\n");
     WriteFile(Scratch("not-step.step"), "this is not ISO 10303-21\n");
     WriteFile(Scratch("not-brep.brep"), "junk\n");
+    WriteFile(Scratch("not-mesh.msh"), "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\nmany\n");
     WriteFile(Scratch("notes.txt"), "Point(1) = {0, 0, 0};\n");
     WriteFile(Scratch("huge-tag.geo"), "Point(536870912) = {0, 0, 0};\n");
     WriteFile(Scratch("exits.geo"), "Point(1) = {0, 0, 0};\nExit;\n");
@@ -257,6 +258,7 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"unknown format", {Scratch("notes.txt")}, 1, Scratch("notes.txt") + ": unknown format", {}},
         {"geo Gmsh refuses", {Scratch("syntax-error.geo")}, 1, "syntax-error.geo: Gmsh cannot read it: ", {}},
         {"STEP Gmsh refuses", {Scratch("not-step.step")}, 1, "not-step.step: Gmsh cannot read it: ", {}},
+        {"mesh file Gmsh refuses", {Scratch("not-mesh.msh")}, 1, "not-mesh.msh: Gmsh cannot read it: ", {}},
         {"BREP with no shape", {Scratch("not-brep.brep")}, 1, "not-brep.brep: Gmsh finds no shape in it", {}},
         {"script that ends Gmsh", {Scratch("exits.geo")}, 1, "exits.geo: Gmsh ended the program while reading it", {}},
         {"tag beyond a 32-bit id", {Scratch("huge-tag.geo")}, 1, "entity (0, 536870912) has no region id", {}},

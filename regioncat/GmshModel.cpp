@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -186,7 +187,7 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress&
     }
 
     ModelEntities entities;
-    std::string refusal;
+    std::optional<std::string> refusal;
     {
         StdoutRedirect redirect(verbose);
         ExitDuringReadGuard exitGuard(path);
@@ -204,7 +205,7 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress&
             refusal = "unknown error";
         }
     }
-    if (!refusal.empty()) throw ModelReadError(path + ": Gmsh cannot read it: " + refusal);
+    if (refusal) throw ModelReadError(path + ": Gmsh cannot read it: " + (refusal->empty() ? "no reason given" : *refusal));
     if (entities.empty() && IsOneOf(extension, kCadExtensions)) throw ModelReadError(path + ": Gmsh finds no shape in it");
     return entities;
 }

@@ -19,8 +19,7 @@ namespace {
 // The handle is the catalog's IRegionCatalog address; the writeable face is asked for through it.
 IRegionCatalogWriteable& Writeable(RegionCatalogHandle catalog) {
     IRegionCatalog* regionCatalog = AsCatalog(catalog);
-    return *static_cast<IRegionCatalogWriteable*>(
-        regionCatalog->GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
+    return *QueryInterface<IRegionCatalogWriteable>(regionCatalog);
 }
 
 RegionHandle AddCallerRegion(RegionCatalogHandle catalog, std::int64_t id, int& destructions) {

@@ -332,8 +332,8 @@ TEST_F(CatalogInterfaces, ProvidesItsFourIdentities) {
 
 TEST_F(CatalogInterfaces, AuxiliaryFaceLooksRegionsUp) {
     IRegion* region = Add(-3);
-    auto* lookup = static_cast<IRegionCatalogAuxiliary*>(
-        catalog->GetInterface(InterfaceIdOf<IRegionCatalogAuxiliary>()).object);
+    auto* lookup = QueryInterface<IRegionCatalogAuxiliary>(static_cast<IRegionCatalog*>(catalog.get()));
+    ASSERT_NE(lookup, nullptr);
     EXPECT_EQ(lookup->GetRegion(-3), region);
     EXPECT_EQ(lookup->GetRegion(3), nullptr);
 }

@@ -41,7 +41,7 @@ ExpectedCatalog CatalogOf(const std::vector<RegionRow>& rows) {
 }
 
 IRegionInfo& InfoOf(IRegion& region) {
-    return *static_cast<IRegionInfo*>(region.GetInterface(InterfaceIdOf<IRegionInfo>()).object);
+    return *QueryInterface<IRegionInfo>(&region);
 }
 
 struct ImportCase {

@@ -82,7 +82,7 @@ TEST_F(RegionExports, LibraryRegionAnswersThroughTheForwarders) {
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(IRegion_GetRegionInfo(rootRegion), info);
     IRegion* region = AsRegion(rootRegion);
-    EXPECT_EQ(ToHandle(static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object)), info);
+    EXPECT_EQ(ToHandle(QueryInterface<IRegionInfo>(region)), info);
     EXPECT_EQ(OwnedBstr(IRegionInfo_GetName(info)).Text(), L"1");
 }
 

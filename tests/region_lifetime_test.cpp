@@ -19,7 +19,7 @@ namespace {
 using WeakRegion = boost::weak_ptr<IRegion>;
 
 CKORVANRegion& LibraryRegion(IRegion& region) {
-    return *static_cast<CKORVANRegion*>(region.GetInterface(InterfaceIdOf<CKORVANRegion>()).object);
+    return *QueryInterface<CKORVANRegion>(&region);
 }
 
 const std::vector<RegionPtr>& BoundsOf(IRegion& region) { return LibraryRegion(region).Info().BoundingRegions(); }

@@ -244,7 +244,7 @@ TEST_F(RegionBoundsIterator, NextCountsFromWhereItStands) {
 }
 
 TEST_F(RegionBoundsIterator, HoldersShareOnePosition) {
-    auto* info = static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object);
+    auto* info = QueryInterface<IRegionInfo>(region.get());
     IIterator<IRegion>* first = info->GetBoundingRegions();
     IIterator<IRegion>* second = region->Info().GetBoundingRegions();
     ASSERT_EQ(first, second);

@@ -59,7 +59,7 @@ protected:
         RegionHandle found = nullptr;
         ASSERT_EQ(CKRC_GetRegion(catalog, -7, &found), 0);
         region = AsRegion(found);
-        info = static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object);
+        info = QueryInterface<IRegionInfo>(region);
     }
     void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
 
@@ -119,8 +119,7 @@ TEST_F(LibrarySlots, SupportedInterfaceAnswersThroughSlotsOneAndTwo) {
 TEST(SupportedInterfaceSlots, SlotZeroDeletesTheWholeCatalog) {
     int destructions = 0;
     auto* catalog = AsRegionCatalog(GET_IRegionCatalog());
-    auto* writeable = static_cast<IRegionCatalogWriteable*>(
-        catalog->GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
+    auto* writeable = QueryInterface<IRegionCatalogWriteable>(catalog);
     auto adopted = std::make_unique<CallerRegion>(5, 1, &destructions);
     writeable->AddRegion(adopted.get());
     adopted.release();

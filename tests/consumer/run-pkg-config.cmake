@@ -5,6 +5,7 @@
 #
 # cmake -DBUILD_DIR=<library build> -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder>
 #       -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -DPKG_CONFIG=<pkg-config> [-DEXTRA_FLAGS=<flags>]
+#       [-DCXX_FLAGS=<the library's C++ flags, such as its standard library>]
 #       -P run-pkg-config.cmake
 
 foreach(required BUILD_DIR SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER PKG_CONFIG)
@@ -32,16 +33,17 @@ endif()
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 set(ENV{PKG_CONFIG} ${PKG_CONFIG})
 set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
-# Compiles `source` with `compiler` and the flags of the pkg-config `package` alone, then runs it.
-function(build_and_run program compiler source package)
+# Compiles `source` with `compiler` and the flags of the pkg-config `package` alone (and `flags`),
+# then runs it.
+function(build_and_run program compiler source package flags)
     run_step("${program}: compiled with pkg-config ${package}"
         sh -c "\"$1\" \"$2\" $(\"$PKG_CONFIG\" --cflags --libs $3) -o \"$4\" $5"
-        build ${compiler} ${source} ${package} ${WORK_DIR}/${program} "${EXTRA_FLAGS}")
+        build ${compiler} ${source} ${package} ${WORK_DIR}/${program} "${flags}")
     run_step("${program}" ${WORK_DIR}/${program})
 endfunction()
 
-build_and_run(all_exports ${C_COMPILER} ${SOURCE_DIR}/tests/consumer/all_exports.c regioncatalog)
-build_and_run(tetrahedra_cube ${C_COMPILER} ${SOURCE_DIR}/examples/tetrahedra_cube.c regiontree)
+build_and_run(all_exports ${C_COMPILER} ${SOURCE_DIR}/tests/consumer/all_exports.c regioncatalog "${EXTRA_FLAGS}")
+build_and_run(tetrahedra_cube ${C_COMPILER} ${SOURCE_DIR}/examples/tetrahedra_cube.c regiontree "${EXTRA_FLAGS}")
 
 # The README's blocks fenced as c or cpp, each a whole program.
 file(READ ${SOURCE_DIR}/README.md text)
@@ -60,9 +62,9 @@ while(text MATCHES "```(c|cpp)\n")
     set(source ${WORK_DIR}/readme_block_${block_count}.${language})
     file(WRITE ${source} "${body}\n")
     if(language STREQUAL "c")
-        build_and_run(readme_block_${block_count} ${C_COMPILER} ${source} regiontree)
+        build_and_run(readme_block_${block_count} ${C_COMPILER} ${source} regiontree "${EXTRA_FLAGS}")
     else()
-        build_and_run(readme_block_${block_count} ${CXX_COMPILER} ${source} regiontree)
+        build_and_run(readme_block_${block_count} ${CXX_COMPILER} ${source} regiontree "${EXTRA_FLAGS} ${CXX_FLAGS}")
     endif()
 endwhile()
 if(block_count LESS 2)

@@ -5,7 +5,7 @@
 set -eu
 
 demo_packages="cmake ninja-build g++ libboost-dev"
-all_packages="$demo_packages libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
+all_packages="$demo_packages libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
 
 case "${1:-}" in
 --demo) packages=$demo_packages ;;

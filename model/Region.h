@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -84,6 +85,25 @@ private:
     boost::shared_ptr<IResultCatalog> resultCatalog;
     CKORVANRegionInfo info;
 };
+
+// The info of a region of any implementation, or null when the region does not provide one. A region
+// of this library is answered from its members, as its own query would answer, without the calls;
+// any other region is asked through the query protocol: Supports, then GetInterface.
+inline IRegionInfo* RegionInfoOf(IRegion* region) {
+    // The class is final, so comparing types is exact and cheaper than a dynamic cast.
+    if (typeid(*region) == typeid(CKORVANRegion)) return &static_cast<CKORVANRegion*>(region)->Info();
+    if (!SupportedInterface::SupportsInterface<IRegionInfo>(region)) return nullptr;
+    return static_cast<IRegionInfo*>(region->GetInterface(SupportedInterface::InterfaceIdOf<IRegionInfo>()).object);
+}
+
+// The bounding regions of a region of any implementation, as RegionInfoOf finds its info. Throws
+// UnknownInterface, built from the IRegionInfo identity, when the region provides no info.
+inline IIterator<IRegion>* BoundingRegionsOf(IRegion* region) {
+    if (typeid(*region) == typeid(CKORVANRegion)) return static_cast<CKORVANRegion*>(region)->Info().GetBoundingRegions();
+    IRegionInfo* info = RegionInfoOf(region);
+    if (info == nullptr) throw SupportedInterface::UnknownInterface(SupportedInterface::InterfaceIdOf<IRegionInfo>());
+    return info->GetBoundingRegions();
+}
 
 }  // namespace DataInterfaces
 }  // namespace Kvr

@@ -139,6 +139,22 @@ IRegion* CKORVANRegionCatalog::GetRegion(std::int64_t id) const {
     return entry == regions.end() ? nullptr : entry->second.get();
 }
 
+IRegion* FindRegion(IRegionCatalog* catalog, std::int64_t id) {
+    // The class is final, so comparing types is exact and cheaper than a dynamic cast.
+    if (typeid(*catalog) == typeid(CKORVANRegionCatalog)) return static_cast<CKORVANRegionCatalog*>(catalog)->GetRegion(id);
+    if (SupportedInterface::SupportsInterface<IRegionCatalogAuxiliary>(catalog)) {
+        const InterfacePointer lookup = catalog->GetInterface(InterfaceIdOf<IRegionCatalogAuxiliary>());
+        return static_cast<IRegionCatalogAuxiliary*>(lookup.object)->GetRegion(id);
+    }
+    IIterator<IRegion>* all = catalog->GetRegions();
+    all->Reset();
+    while (all->Next(1)) {
+        IRegion* region = all->Current();
+        if (region->Id() == id) return region;
+    }
+    return nullptr;
+}
+
 // True when the map's regions have exactly as many owners as the map and their links account for,
 // and no removed region is alive. Every region has at least those owners, so equal sums mean that
 // nothing outside the catalog holds any of them.

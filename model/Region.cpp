@@ -110,5 +110,16 @@ InterfacePointer CKORVANRegion::GetInterface(const InterfaceID& id) {
     return InterfacePointer{provided, object};
 }
 
+IRegionInfo* QueriedRegionInfo(IRegion* region) {
+    if (!SupportedInterface::SupportsInterface<IRegionInfo>(region)) return nullptr;
+    return static_cast<IRegionInfo*>(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object);
+}
+
+IIterator<IRegion>* QueriedBoundingRegions(IRegion* region) {
+    IRegionInfo* info = QueriedRegionInfo(region);
+    if (info == nullptr) throw UnknownInterface(InterfaceIdOf<IRegionInfo>());
+    return info->GetBoundingRegions();
+}
+
 }  // namespace DataInterfaces
 }  // namespace Kvr

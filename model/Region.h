@@ -86,23 +86,25 @@ private:
     CKORVANRegionInfo info;
 };
 
+// The query protocol on a region of another implementation: RegionInfoOf and BoundingRegionsOf
+// for regions that are not this library's.
+IRegionInfo* QueriedRegionInfo(IRegion* region);
+IIterator<IRegion>* QueriedBoundingRegions(IRegion* region);
+
 // The info of a region of any implementation, or null when the region does not provide one. A region
 // of this library is answered from its members, as its own query would answer, without the calls;
 // any other region is asked through the query protocol: Supports, then GetInterface.
 inline IRegionInfo* RegionInfoOf(IRegion* region) {
     // The class is final, so comparing types is exact and cheaper than a dynamic cast.
     if (typeid(*region) == typeid(CKORVANRegion)) return &static_cast<CKORVANRegion*>(region)->Info();
-    if (!SupportedInterface::SupportsInterface<IRegionInfo>(region)) return nullptr;
-    return static_cast<IRegionInfo*>(region->GetInterface(SupportedInterface::InterfaceIdOf<IRegionInfo>()).object);
+    return QueriedRegionInfo(region);
 }
 
 // The bounding regions of a region of any implementation, as RegionInfoOf finds its info. Throws
 // UnknownInterface, built from the IRegionInfo identity, when the region provides no info.
 inline IIterator<IRegion>* BoundingRegionsOf(IRegion* region) {
     if (typeid(*region) == typeid(CKORVANRegion)) return static_cast<CKORVANRegion*>(region)->Info().GetBoundingRegions();
-    IRegionInfo* info = RegionInfoOf(region);
-    if (info == nullptr) throw SupportedInterface::UnknownInterface(SupportedInterface::InterfaceIdOf<IRegionInfo>());
-    return info->GetBoundingRegions();
+    return QueriedBoundingRegions(region);
 }
 
 }  // namespace DataInterfaces

@@ -2,7 +2,8 @@
 // interfaces. A std::map keyed as the catalog keys, regions made by boost::make_shared with the
 // library region's members, a vector of shared pointers to the bounding regions, and a depth-first
 // import on a stack of its own that reads the caller's tree with exactly the library's calls. What
-// the library costs beyond this is the price of its interfaces and of the way it implements them.
+// the library costs beyond this is the price of its interfaces (the objects' virtual-table pointers,
+// a call per datum) and of the way it implements them.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,15 @@
 
 namespace rcbench {
 
+struct FloorRegion;
+
+// Where a walk over a region's bounding regions stands: the state of the library's bounding-region
+// iterator, which every region keeps and all holders share, as plain data.
+struct FloorPosition {
+    const std::vector<boost::shared_ptr<FloorRegion>>* regions;
+    std::int64_t index;  // -1 before the first
+};
+
 struct FloorRegion {
     std::uint64_t dimension;
     std::int64_t id;
@@ -25,6 +35,7 @@ struct FloorRegion {
     boost::shared_ptr<Kvr::DataInterfaces::IResultCatalog> resultCatalog;
     std::string name;
     std::string displayName;
+    FloorPosition boundingPosition{&boundingRegions, -1};
     std::vector<boost::shared_ptr<FloorRegion>> boundingRegions;
 };
 

@@ -206,9 +206,13 @@ public:
     std::uint64_t Walk() const {
         std::uint64_t sum = 0;
         for (const auto& entry : floor->Regions()) {
-            const FloorRegion& region = *entry.second;
+            FloorRegion& region = *entry.second;
             sum += static_cast<std::uint64_t>(region.id) + region.dimension;
-            for (const auto& bound : region.boundingRegions) sum += static_cast<std::uint64_t>(bound->id);
+            // Steps the region's shared position, as the library's walk steps its iterator.
+            FloorPosition& bounds = region.boundingPosition;
+            for (bounds.index = 0; static_cast<std::size_t>(bounds.index) < bounds.regions->size(); ++bounds.index) {
+                sum += static_cast<std::uint64_t>((*bounds.regions)[static_cast<std::size_t>(bounds.index)]->id);
+            }
         }
         return sum;
     }

@@ -290,18 +290,25 @@ ModelResult Measure(const Model& model, int repetitions) {
             }
         }
 
-        std::uint64_t floorFound = 0;
-        inTurn([&] { time[0][kLookupByInterface] = TimePasses(passes, libraryChecks.found, [&] { return library.LookUpByInterface(ids); }); },
-               [&] { time[1][kLookupByInterface] = TimePasses(passes, floorChecks.found, [&] { return floor.LookUp(ids); }); });
-        inTurn([&] { time[0][kLookupByHandle] = TimePasses(passes, libraryChecks.found, [&] { return library.LookUpByHandle(ids); }); },
-               [&] { time[1][kLookupByHandle] = TimePasses(passes, floorFound, [&] { return floor.LookUp(ids); }); });
+        // The library's two lookups and the floor's one take turns in an order that rotates from one
+        // repetition to the next, so that none of them is always the first after the import.
+        std::uint64_t foundByHandle = 0;
+        const std::function<void()> lookups[] = {
+            [&] { time[0][kLookupByInterface] = TimePasses(passes, libraryChecks.found, [&] { return library.LookUpByInterface(ids); }); },
+            [&] { time[0][kLookupByHandle] = TimePasses(passes, foundByHandle, [&] { return library.LookUpByHandle(ids); }); },
+            [&] {
+                time[1][kLookupByInterface] = time[1][kLookupByHandle] =
+                    TimePasses(passes, floorChecks.found, [&] { return floor.LookUp(ids); });
+            },
+        };
+        for (int turn = 0; turn < 3; ++turn) lookups[(repetition + turn) % 3]();
         inTurn([&] { time[0][kWalk] = TimePasses(passes, libraryChecks.walk, [&] { return library.Walk(); }); },
                [&] { time[1][kWalk] = TimePasses(passes, floorChecks.walk, [&] { return floor.Walk(); }); });
         inTurn([&] { time[0][kNames] = TimePasses(passes, libraryChecks.names, [&] { return library.Names(); }); },
                [&] { time[1][kNames] = TimePasses(passes, floorChecks.names, [&] { return floor.Names(); }); });
         inTurn([&] { time[0][kFree] += library.Free(); }, [&] { time[1][kFree] += floor.Free(); });
 
-        if (!(libraryChecks == floorChecks) || floorFound != model.regions || floorChecks.found != model.regions) {
+        if (!(libraryChecks == floorChecks) || foundByHandle != model.regions || floorChecks.found != model.regions) {
             throw std::runtime_error(model.name + ": the library and the floor did not do the same work");
         }
         for (int side = 0; side < 2; ++side) {

@@ -2,29 +2,24 @@
 #include "Bedrock.h"
 #include "HandleCasts.h"
 #include "InterfaceQuery.h"
+#include "Region.h"
 
 using namespace Kvr::DataInterfaces;
-using Kvr::SupportedInterface::InterfaceIdOf;
 using Kvr::SupportedInterface::QueryInterface;
-using Kvr::SupportedInterface::UnknownInterface;
 
 int64_t IRegion_Id(RegionHandle region) { return AsRegion(region)->Id(); }
 
 uint64_t IRegion_Dimension(RegionHandle region) { return AsRegion(region)->Dimension(); }
 
 RegionInfoHandle IRegion_GetRegionInfo(RegionHandle region) {
-    return region ? ToHandle(QueryInterface<IRegionInfo>(AsRegion(region))) : nullptr;
+    return region ? ToHandle(RegionInfoOf(AsRegion(region))) : nullptr;
 }
 
 ResultCatalogHandle IRegion_GetResultCatalog(RegionHandle region) {
     return region ? ToHandle(QueryInterface<IResultCatalog>(AsRegion(region))) : nullptr;
 }
 
-RegionIteratorHandle IRegion_GetBounds(RegionHandle region) {
-    IRegionInfo* info = QueryInterface<IRegionInfo>(AsRegion(region));
-    if (info == nullptr) throw UnknownInterface(InterfaceIdOf<IRegionInfo>());
-    return ToHandle(info->GetBoundingRegions());
-}
+RegionIteratorHandle IRegion_GetBounds(RegionHandle region) { return ToHandle(BoundingRegionsOf(AsRegion(region))); }
 
 RegionIteratorHandle IRegionInfo_GetBoundingRegions(RegionInfoHandle info) {
     return ToHandle(AsInfo(info)->GetBoundingRegions());

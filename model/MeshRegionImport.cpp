@@ -1,6 +1,8 @@
 // The import of a caller's mesh-region tree. It makes exactly the calls, in exactly the order, of a
 // depth-first recursive walk, but keeps its pending nodes in a vector instead of on the machine
 // stack, so that no tree is too deep to import.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <unordered_set>
 #include <utility>
@@ -15,48 +17,16 @@ namespace Kvr {
 namespace DataInterfaces {
 namespace {
 
-// The ids of the sub-regions a node has linked so far. Most nodes have few, so a short list is
-// searched in place; a long one gets a hash set.
-class LinkedIds {
-public:
-    bool Contains(std::int32_t id) const {
-        if (large) return large->count(id) != 0;
-        for (std::int32_t linked : small) {
-            if (linked == id) return true;
-        }
-        return false;
-    }
-
-    void Add(std::int32_t id) {
-        if (large) {
-            large->insert(id);
-            return;
-        }
-        if (small.size() < kSmallLimit) {
-            small.push_back(id);
-            return;
-        }
-        auto set = std::make_unique<std::unordered_set<std::int32_t>>(small.begin(), small.end());
-        set->insert(id);
-        large = std::move(set);
-        small.clear();
-        small.shrink_to_fit();
-    }
-
-private:
-    static constexpr std::size_t kSmallLimit = 16;
-    std::vector<std::int32_t> small;
-    std::unique_ptr<std::unordered_set<std::int32_t>> large;
-};
-
 // A node whose region is registered and whose sub-regions are being imported: what one level of the
-// recursive walk would keep in its stack frame.
+// recursive walk would keep in its stack frame. Its links so far lie on the import's stack of links
+// from `firstLink` up, above those of its ancestors.
 struct PendingNode {
     boost::shared_ptr<CKORVANRegion> region;
     IIterator<IMeshRegion>* subRegions;
     IMeshRegion* subRegion;  // the sub-region whose import runs now
-    std::vector<RegionPtr> linked;
-    LinkedIds linkedIds;
+    std::size_t firstLink;
+    // The ids linked so far once there are too many to search in place.
+    std::unique_ptr<std::unordered_set<std::int32_t>> manyLinkedIds;
 };
 
 class MeshRegionImport {
@@ -74,7 +44,12 @@ public:
                 if (RegionPtr registered = Enter(top.subRegion)) Link(top, std::move(registered));
                 continue;
             }
-            top.region->Info().ReplaceBoundingRegions(std::move(top.linked));
+            // A vector of its own, just large enough: the stack of links keeps its room for the next.
+            std::vector<RegionPtr> bounds(std::make_move_iterator(links.begin() + static_cast<std::ptrdiff_t>(top.firstLink)),
+                                          std::make_move_iterator(links.end()));
+            top.region->Info().ReplaceBoundingRegions(std::move(bounds));
+            links.resize(top.firstLink);
+            linkedIds.resize(top.firstLink);
             RegionPtr done = std::move(top.region);
             pending.pop_back();
             if (pending.empty()) return done;
@@ -102,7 +77,7 @@ private:
         // Only a call on the caller's objects that itself registered this id gets here with it taken.
         if (!entry.second) return entry.first->second;
 
-        pending.push_back(PendingNode{std::move(region), nullptr, nullptr, {}, {}});
+        pending.push_back(PendingNode{std::move(region), nullptr, nullptr, links.size(), nullptr});
         PendingNode& added = pending.back();
         added.subRegions = node->GetSubRegions();
         added.subRegions->Reset();
@@ -110,15 +85,32 @@ private:
     }
 
     // Links a finished sub-region to its parent, once per id as the parent sees it.
-    static void Link(PendingNode& parent, RegionPtr subRegion) {
+    void Link(PendingNode& parent, RegionPtr subRegion) {
         const std::int32_t id = parent.subRegion->Id();
-        if (parent.linkedIds.Contains(id)) return;
-        parent.linked.push_back(std::move(subRegion));
-        parent.linkedIds.Add(id);
+        if (AlreadyLinked(parent, id)) return;
+        links.push_back(std::move(subRegion));
+        linkedIds.push_back(id);
     }
 
+    // Whether `parent` has linked this id before; a few ids are searched in place, more get a hash set
+    // (which this call then also gives `id`).
+    bool AlreadyLinked(PendingNode& parent, std::int32_t id) {
+        if (parent.manyLinkedIds) return !parent.manyLinkedIds->insert(id).second;
+        const auto first = linkedIds.begin() + static_cast<std::ptrdiff_t>(parent.firstLink);
+        if (std::find(first, linkedIds.end(), id) != linkedIds.end()) return true;
+        if (static_cast<std::size_t>(linkedIds.end() - first) == kSearchedInPlace) {
+            parent.manyLinkedIds = std::make_unique<std::unordered_set<std::int32_t>>(first, linkedIds.end());
+            parent.manyLinkedIds->insert(id);
+        }
+        return false;
+    }
+
+    static constexpr std::size_t kSearchedInPlace = 16;
     RegionMap& regions;
     std::vector<PendingNode> pending;
+    // The links of every pending node, and the ids they were linked under, one node above another.
+    std::vector<RegionPtr> links;
+    std::vector<std::int32_t> linkedIds;
 };
 
 }  // namespace

@@ -103,5 +103,13 @@ InterfacePointer CKORVANRegion::GetInterface(const InterfaceID& id) {
     return InterfacePointer{provided, object};
 }
 
+IRegionInfo* QueriedRegionInfo(IRegion* region) { return SupportedInterface::QueryInterface<IRegionInfo>(region); }
+
+IIterator<IRegion>* QueriedBoundingRegions(IRegion* region) {
+    IRegionInfo* info = QueriedRegionInfo(region);
+    if (info == nullptr) throw UnknownInterface(InterfaceIdOf<IRegionInfo>());
+    return info->GetBoundingRegions();
+}
+
 }  // namespace DataInterfaces
 }  // namespace Kvr

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
@@ -82,6 +83,28 @@ private:
     boost::shared_ptr<IResultCatalog> resultCatalog;
     CKORVANRegionInfo info;
 };
+
+// The query protocol on a region of another implementation (or none): RegionInfoOf and
+// BoundingRegionsOf for regions that are not this library's.
+IRegionInfo* QueriedRegionInfo(IRegion* region);
+IIterator<IRegion>* QueriedBoundingRegions(IRegion* region);
+
+// The info of a region of any implementation, or null when the region does not provide one. A region
+// of this library is answered from its members, as its own query would answer, without the calls;
+// any other region is asked through the query protocol: Supports, then GetInterface.
+inline IRegionInfo* RegionInfoOf(IRegion* region) {
+    // The class is final, so comparing types is exact and cheaper than a dynamic cast.
+    if (region != nullptr && typeid(*region) == typeid(CKORVANRegion)) return &static_cast<CKORVANRegion*>(region)->Info();
+    return QueriedRegionInfo(region);
+}
+
+// The bounding regions of a region of any implementation, as RegionInfoOf finds its info. Throws
+// UnknownInterface, built from the IRegionInfo identity, when the region provides no info (a null
+// region provides none).
+inline IIterator<IRegion>* BoundingRegionsOf(IRegion* region) {
+    if (region != nullptr && typeid(*region) == typeid(CKORVANRegion)) return static_cast<CKORVANRegion*>(region)->Info().GetBoundingRegions();
+    return QueriedBoundingRegions(region);
+}
 
 }  // namespace DataInterfaces
 }  // namespace Kvr

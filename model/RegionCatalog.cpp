@@ -105,5 +105,18 @@ IRegion* CKORVANRegionCatalog::GetRegion(std::int64_t id) const {
     return entry == regions.end() ? nullptr : entry->second.get();
 }
 
+IRegion* FindRegion(IRegionCatalog* catalog, std::int64_t id) {
+    // The class is final, so comparing types is exact and cheaper than a dynamic cast.
+    if (typeid(*catalog) == typeid(CKORVANRegionCatalog)) return static_cast<CKORVANRegionCatalog*>(catalog)->GetRegion(id);
+    if (auto* lookup = SupportedInterface::QueryInterface<IRegionCatalogAuxiliary>(catalog)) return lookup->GetRegion(id);
+    IIterator<IRegion>* all = catalog->GetRegions();
+    all->Reset();
+    while (all->Next(1)) {
+        IRegion* region = all->Current();
+        if (region->Id() == id) return region;
+    }
+    return nullptr;
+}
+
 }  // namespace DataInterfaces
 }  // namespace Kvr

@@ -68,5 +68,11 @@ private:
     std::size_t removedRegionsPruneAt = 64;  // expired entries are dropped when the list reaches it
 };
 
+// The region whose id equals `id` in all 64 bits in a catalog (not null) of any implementation, or
+// null. A catalog of this library answers with its own GetRegion, where its query would lead, without
+// the calls. Any other catalog is asked for its auxiliary face through the query protocol, and when it
+// provides none it is searched with its own iterator, which is left on the region found.
+IRegion* FindRegion(IRegionCatalog* catalog, std::int64_t id);
+
 }  // namespace DataInterfaces
 }  // namespace Kvr

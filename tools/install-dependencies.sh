@@ -6,8 +6,8 @@
 set -eu
 
 demo_packages="cmake ninja-build g++ libboost-dev"
-all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev valgrind clang libc++-dev libc++abi-dev
-    g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib valgrind clang libc++-dev
+    libc++abi-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
     gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev"
 
 case "${1:-}" in

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
 # the same suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak checking, the
-# benchmarks (built and run once, briefly, so that they cannot rot), the suite built with clang and
-# libc++ (without benchmarks: Google Benchmark is installed for libstdc++ only), and the Windows DLLs
-# with their suite under Wine. Build folders go under build/, one per preset of CMakePresets.json.
+# benchmarks (built optimised and run once on small models, so that they cannot rot), the suite built
+# with clang and libc++ (without benchmarks: Google Benchmark is installed for libstdc++ only), and the
+# Windows DLLs with their suite under Wine. Build folders go under build/, one per preset of
+# CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -14,11 +15,15 @@ sh "$root/tools/install-dependencies.sh"
 step() { printf '\n==== %s\n' "$*"; }
 
 step "Linux: build and test"
-cmake --preset linux -DREGIONCATALOG_BUILD_BENCHMARKS=ON
+cmake --preset linux
 cmake --build "$root/build/linux" -j "$jobs"
 ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
-"$root/build/linux/bench/regioncatalog_bench" --benchmark_min_time=0.01 >/dev/null
-"$root/build/linux/bench/regiontree_bench" --benchmark_min_time=0.01 >/dev/null
+
+step "Benchmarks: an optimised build, run once on small models"
+cmake --preset linux-bench
+cmake --build "$root/build/linux-bench" -j "$jobs"
+"$root/bench/run" --quick --no-build >/dev/null
+"$root/build/linux-bench/bench/regiontree_bench" --benchmark_min_time=0.01 >/dev/null
 
 step "Linux: AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset linux-asan

@@ -70,6 +70,7 @@ const MeshFaces kMeshes[] = {
     {&fullMesh, &fullMesh, &fullMesh, &fullMesh},
 };
 constexpr int kMeshKinds = static_cast<int>(sizeof(kMeshes) / sizeof(kMeshes[0]));
+const char* const kMeshNames[] = {"null", "plain", "auxiliary", "bulk-node", "full"};
 
 const std::int32_t kIds[] = {0, 1, 2, 3, 5, 7, 42, -1, -2, -7, std::numeric_limits<std::int32_t>::max(),
                              std::numeric_limits<std::int32_t>::min()};
@@ -122,8 +123,8 @@ private:
         std::ostringstream report;
         report << "\ncatalog fuzzer: the library and the reference differ\n  " << difference << "\nnodes:\n";
         for (std::size_t n = 0; n < nodes.size(); ++n) {
-            report << "  [" << n << "] " << nodeObjects[n]->Label() << " dimension " << nodes[n].dimension << " mesh "
-                   << nodes[n].mesh << " sub-regions";
+            report << "  [" << n << "] " << nodeObjects[n]->Label() << " dimension " << nodes[n].dimension << ", mesh "
+                   << kMeshNames[nodes[n].mesh + 1] << ", sub-regions";
             for (std::size_t sub : nodes[n].subRegions) report << ' ' << nodeObjects[sub]->Label();
             report << '\n';
         }
@@ -231,7 +232,7 @@ private:
             case 5: CatalogNext(); break;
             case 6: CatalogCurrent(); break;
             case 7: CatalogCount(); break;
-            case 8: BoundsOperation(); break;
+            case 8: BoundsOperations(); break;
             case 9: ReadRegion(); break;
             case 10: CatalogFaces(); break;
             case 11: NullArgument(); break;
@@ -393,9 +394,14 @@ private:
     std::size_t PickReachable() { return reachable[data.ConsumeIntegralInRange<std::size_t>(0, reachable.size() - 1)]; }
     std::string Describe(std::size_t region) const { return "region " + std::to_string(model.Regions()[region].id); }
 
-    void BoundsOperation() {
+    // A few steps on the bounds of one region, so that positions past the first are reached.
+    void BoundsOperations() {
         if (reachable.empty()) return;
         const std::size_t region = PickReachable();
+        for (int steps = data.ConsumeIntegralInRange(1, 4); steps > 0; --steps) BoundsOperation(region);
+    }
+
+    void BoundsOperation(std::size_t region) {
         const RegionHandle handle = reinterpret_cast<RegionHandle>(realOf.at(region));
         const int operation = data.ConsumeIntegralInRange(0, 3);
         const std::uint64_t count = operation == 1 ? PickCount() : 0;
@@ -622,7 +628,12 @@ private:
         bounds->Reset();
         while (bounds->Next(1)) walked.push_back(bounds->Current());
         Expect(walked.size() == expected.bounds.size(), whose + ": a walk of the bounds met " + std::to_string(walked.size()));
-        for (std::size_t b = 0; b < walked.size(); ++b) Pair(expected.bounds[b], walked[b]);
+        for (std::size_t b = 0; b < walked.size(); ++b) {
+            const std::int64_t boundId = model.Regions()[expected.bounds[b]].id;
+            Expect(walked[b]->Id() == boundId, whose + ": bounding region " + std::to_string(b) + " is region " +
+                                                   std::to_string(walked[b]->Id()) + ", not " + std::to_string(boundId));
+            Pair(expected.bounds[b], walked[b]);
+        }
         if (expected.boundsPosition >= 0) {
             Expect(standing == walked[static_cast<std::size_t>(expected.boundsPosition)], whose + ": the bounds' iterator stands elsewhere");
         }

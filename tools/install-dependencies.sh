@@ -1,11 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, only when one is missing.
-#   install-dependencies.sh          everything: library, tests, sanitizers, benchmarks, Windows + Wine
+#   install-dependencies.sh          everything: library, tests, sanitizers, fuzzing, memcheck, benchmarks,
+#                                    Windows + Wine
 #   install-dependencies.sh --demo   only what building the library and its demo needs
 set -eu
 
 demo_packages="cmake ninja-build g++ libboost-dev"
-all_packages="$demo_packages libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64"
+all_packages="$demo_packages libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+    clang libclang-rt-14-dev valgrind"
 
 case "${1:-}" in
 --demo) packages=$demo_packages ;;

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
 # the same suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak checking, the
-# benchmarks (built and run once, briefly, so that they cannot rot), and the Windows DLLs with their
-# suite under Wine. Build folders go under build/, one per preset of CMakePresets.json.
+# benchmarks (built and run once, briefly, so that they cannot rot), valgrind memcheck of the demo
+# and the C callers, the concurrent-catalogs program under ThreadSanitizer, every fuzz target for a
+# bounded number of executions (REGIONCATALOG_FUZZ_RUNS, default 100000 each), and the Windows DLLs
+# with their suite under Wine. Build folders go under build/, one per preset of CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -24,6 +26,29 @@ cmake --build "$root/build/linux-asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build/linux-asan" -j "$jobs" --output-on-failure
+
+step "Linux: valgrind memcheck of the demo and the C callers"
+if command -v valgrind >/dev/null 2>&1; then
+    memcheck() {
+        valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=all \
+            --suppressions="$root/tools/memcheck.supp" -q "$@" >/dev/null
+    }
+    memcheck "$root/build/linux/examples/regioncatalog_demo"
+    LD_LIBRARY_PATH="$root/build/linux/exports" memcheck "$root/build/linux/tests/foreign_caller/foreign_caller"
+    echo "memcheck: no error, no byte lost"
+else
+    echo "valgrind is not installed: skipped"
+fi
+
+step "Linux: ThreadSanitizer, catalogs on 16 threads"
+cmake --preset linux-tsan
+cmake --build "$root/build/linux-tsan" -j "$jobs" --target concurrent_catalogs
+TSAN_OPTIONS=halt_on_error=1 "$root/build/linux-tsan/tests/concurrency/concurrent_catalogs"
+
+step "Linux: differential fuzzing, bounded (clang, libFuzzer, ASan + UBSan)"
+cmake --preset linux-fuzz
+cmake --build "$root/build/linux-fuzz" -j "$jobs"
+sh "$root/fuzz/run-fuzzers.sh" "$root/build/linux-fuzz" "${REGIONCATALOG_FUZZ_RUNS:-100000}"
 
 step "Windows: DLLs and their tests under Wine"
 sh "$root/tools/run-windows-tests.sh" "$root/build/windows"

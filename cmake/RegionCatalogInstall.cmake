@@ -1,25 +1,29 @@
-# Install rules: the three libraries, the public headers, and the RegionCatalog CMake package that
-# gives consumers the imported targets RegionCatalog::regioncatalog, ::interfaces,
-# ::KvrSupportedInterface and ::Bedrock.
+# Install rules: the four libraries, the public headers, the RegionCatalog CMake package that gives
+# consumers the imported targets RegionCatalog::regioncatalog, ::regiontree, ::interfaces,
+# ::KvrSupportedInterface and ::Bedrock, and the pkg-config files regioncatalog.pc and regiontree.pc.
+#
+# Headers: the C headers regioncatalog.h and regiontree.h at the top of the include folder, every
+# C++ header under regioncatalog/, which is how consumers name them (<regioncatalog/RegionTree.h>).
 
 include(CMakePackageConfigHelpers)
 
 set(REGIONCATALOG_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/RegionCatalog)
 
 if(NOT WIN32)
-    # The installed library finds its two companions beside it, whatever the consumer's search path.
-    set_target_properties(regioncatalog PROPERTIES INSTALL_RPATH "$ORIGIN")
+    # The installed libraries find their companions beside them, whatever the consumer's search path.
+    set_target_properties(regioncatalog regiontree PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
 # DLLs go to bin/, their import libraries and the shared objects to lib/.
-install(TARGETS regioncatalog regioncatalog_interfaces KvrSupportedInterface Bedrock
+install(TARGETS regioncatalog regiontree regioncatalog_interfaces KvrSupportedInterface Bedrock
     EXPORT RegionCatalogTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-install(FILES include/regioncatalog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY interfaces/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog FILES_MATCHING PATTERN "*.h")
+install(FILES include/regioncatalog.h include/regiontree.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(DIRECTORY include/regioncatalog/ interfaces/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog
+    FILES_MATCHING PATTERN "*.h")
 install(FILES platform/KvrSupportedInterface/KvrSupportedInterface.h platform/Bedrock/Bedrock.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog)
 
@@ -31,3 +35,17 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/RegionCatalogConfig
     COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/RegionCatalogConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/RegionCatalogConfigVersion.cmake
     DESTINATION ${REGIONCATALOG_PACKAGE_DIR})
+
+# The pkg-config files find the prefix from their own place, so an install with --prefix anywhere
+# stays usable. On Windows, BSTRs come from the system's OLEAUT32.
+set(REGIONCATALOG_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH REGIONCATALOG_PC_PREFIX_FROM_PCDIR /prefix/${REGIONCATALOG_PKGCONFIG_DIR} /prefix)
+string(REGEX REPLACE "/$" "" REGIONCATALOG_PC_PREFIX_FROM_PCDIR "${REGIONCATALOG_PC_PREFIX_FROM_PCDIR}")
+set(REGIONCATALOG_PC_SYSTEM_LIBS "")
+if(WIN32)
+    set(REGIONCATALOG_PC_SYSTEM_LIBS " -loleaut32")
+endif()
+foreach(pc_file regioncatalog regiontree)
+    configure_file(cmake/${pc_file}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc_file}.pc @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc_file}.pc DESTINATION ${REGIONCATALOG_PKGCONFIG_DIR})
+endforeach()

@@ -5,8 +5,7 @@
 #include "InterfaceQuery.h"
 
 using namespace Kvr::DataInterfaces;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::SupportsInterface;
+using Kvr::SupportedInterface::QueryInterface;
 
 RegionStatus CKRC_AddMeshRegion(RegionCatalogHandle catalog, MeshRegionHandle root) {
     if (!catalog || !root) return kRegionFailure;
@@ -33,7 +32,6 @@ IRegion* FindByWalking(IRegionCatalog* catalog, int64_t id) {
 RegionHandle IRegionCatalog_GetRegion(RegionCatalogInterface catalogInterface, int64_t id) {
     IRegionCatalog* catalog = AsRegionCatalog(catalogInterface);
     if (catalog == nullptr) throw std::invalid_argument("pRegionCatalog");
-    if (!SupportsInterface<IRegionCatalogAuxiliary>(catalog)) return ToHandle(FindByWalking(catalog, id));
-    auto* lookup = static_cast<IRegionCatalogAuxiliary*>(catalog->GetInterface(InterfaceIdOf<IRegionCatalogAuxiliary>()).object);
-    return ToHandle(lookup->GetRegion(id));
+    if (auto* lookup = QueryInterface<IRegionCatalogAuxiliary>(catalog)) return ToHandle(lookup->GetRegion(id));
+    return ToHandle(FindByWalking(catalog, id));
 }

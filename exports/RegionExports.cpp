@@ -5,34 +5,23 @@
 
 using namespace Kvr::DataInterfaces;
 using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::SupportsInterface;
+using Kvr::SupportedInterface::QueryInterface;
 using Kvr::SupportedInterface::UnknownInterface;
-
-namespace {
-
-// The fetch of the query protocol: ask first, then take the face with no handler around it.
-template <class T>
-T* ProvidedInterface(IRegion* region) {
-    if (!SupportsInterface<T>(region)) return nullptr;
-    return static_cast<T*>(region->GetInterface(InterfaceIdOf<T>()).object);
-}
-
-}  // namespace
 
 int64_t IRegion_Id(RegionHandle region) { return AsRegion(region)->Id(); }
 
 uint64_t IRegion_Dimension(RegionHandle region) { return AsRegion(region)->Dimension(); }
 
 RegionInfoHandle IRegion_GetRegionInfo(RegionHandle region) {
-    return region ? ToHandle(ProvidedInterface<IRegionInfo>(AsRegion(region))) : nullptr;
+    return region ? ToHandle(QueryInterface<IRegionInfo>(AsRegion(region))) : nullptr;
 }
 
 ResultCatalogHandle IRegion_GetResultCatalog(RegionHandle region) {
-    return region ? ToHandle(ProvidedInterface<IResultCatalog>(AsRegion(region))) : nullptr;
+    return region ? ToHandle(QueryInterface<IResultCatalog>(AsRegion(region))) : nullptr;
 }
 
 RegionIteratorHandle IRegion_GetBounds(RegionHandle region) {
-    IRegionInfo* info = ProvidedInterface<IRegionInfo>(AsRegion(region));
+    IRegionInfo* info = QueryInterface<IRegionInfo>(AsRegion(region));
     if (info == nullptr) throw UnknownInterface(InterfaceIdOf<IRegionInfo>());
     return ToHandle(info->GetBoundingRegions());
 }

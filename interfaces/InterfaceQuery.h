@@ -1,5 +1,6 @@
 // The interface-query protocol: the base of every queryable object, the result of a query, the
-// per-module identity accessor and the library's own exception-absorbing form of the query.
+// per-module identity accessor, the library's own exception-absorbing form of the question, and the
+// typed query that asks and fetches in one call.
 #pragma once
 
 #include <type_traits>
@@ -48,6 +49,14 @@ bool SupportsInterface(const ISupportedInterface* object) {
         internal::HandleUnexpectedError();
         return false;
     }
+}
+
+// The whole query: T's face of `object`, borrowed, or null when `object` is null or does not provide
+// T. The question goes through SupportsInterface; after a yes, GetInterface's exceptions pass out.
+template <class T>
+T* QueryInterface(ISupportedInterface* object) {
+    if (object == nullptr || !SupportsInterface<T>(object)) return nullptr;
+    return static_cast<T*>(object->GetInterface(InterfaceIdOf<T>()).object);
 }
 
 }  // namespace SupportedInterface

@@ -6,7 +6,7 @@
 set -eu
 
 demo_packages="cmake ninja-build g++ libboost-dev"
-all_packages="$demo_packages libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
     clang libclang-rt-14-dev valgrind"
 
 case "${1:-}" in

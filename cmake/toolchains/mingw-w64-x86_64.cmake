@@ -15,6 +15,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Prefixes that the caller names, such as an installed Windows build of this library, are searched as
+# they are: CMake re-roots no path that already lies under a root.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH} $ENV{CMAKE_PREFIX_PATH})
+
+# Programs carry the C and C++ runtimes inside, so they run with no MinGW DLL beside them.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 # Boost Smart Ptr is header-only and the host's headers serve the cross compiler as well. A folder
 # holding nothing but a link to the host's boost folder keeps the rest of the host's include folder

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <RegionCatalogInterfaces.h>
+#include <regioncatalog/RegionCatalogInterfaces.h>
 #include <regioncatalog.h>
 
 namespace {
@@ -16,7 +16,7 @@ using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
 using Kvr::SupportedInterface::InterfaceID;
 using Kvr::SupportedInterface::InterfaceIdOf;
 using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::SupportsInterface;
+using Kvr::SupportedInterface::QueryInterface;
 using Kvr::SupportedInterface::UnknownInterface;
 
 int failures = 0;
@@ -55,8 +55,9 @@ int main() {
     auto* catalog = reinterpret_cast<IRegionCatalog*>(view);
 
     // The identities made in this module must mean the same interfaces as the library's.
-    Expect(SupportsInterface<IRegionCatalogWriteable>(catalog), "the catalog is writeable");
-    auto* writeable = static_cast<IRegionCatalogWriteable*>(catalog->GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
+    auto* writeable = QueryInterface<IRegionCatalogWriteable>(catalog);
+    Expect(writeable != nullptr, "the catalog is writeable");
+    if (writeable == nullptr) return 1;
     bool deleted = false;
     auto* own = new OwnRegion(7, 2, deleted);
     writeable->AddRegion(own);  // the catalog owns it from here on

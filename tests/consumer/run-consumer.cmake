@@ -39,6 +39,6 @@ run_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_bu
     "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
 run_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
 
-foreach(program interface_consumer c_consumer)
+foreach(program interface_consumer c_consumer tree_consumer)
     run_step(${program} ${consumer_build}/${program})
 endforeach()

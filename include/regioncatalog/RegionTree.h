@@ -1,0 +1,125 @@
+// The tree builder's C++ face, header-only over the C functions of regiontree.h: a tree that frees
+// itself, nodes as values, failures as exceptions carrying the builder's message, and a typed import.
+// Installed as <regioncatalog/RegionTree.h>; link RegionCatalog::regiontree (pkg-config regiontree).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <regiontree.h>
+
+namespace Kvr {
+namespace TreeBuilder {
+
+// Thrown by every failed call of this face; what() is the builder's message, such as
+// "id 5 was added with dimension 1; now 2".
+class RegionTreeError : public std::runtime_error {
+public:
+    explicit RegionTreeError(const std::string& message) : std::runtime_error(message) {}
+};
+
+namespace detail {
+inline void Check(RegionStatus status, RegionTreeHandle tree) {
+    if (status != kRegionSuccess) throw RegionTreeError(RCTB_LastError(tree));
+}
+}  // namespace detail
+
+// One node of a tree: a small value, valid while its tree lives.
+class RegionTreeNode {
+public:
+    RegionTreeNode() = default;
+    RegionTreeNode(RegionTreeHandle tree, RegionTreeNodeHandle node) : tree(tree), node(node) {}
+
+    // Appends `child` to this node's sub-regions; repeats, itself and ancestors are allowed.
+    void Link(const RegionTreeNode& child) const { detail::Check(RCTB_LinkNodes(tree, node, child.node), tree); }
+    void SetData(void* data) const { detail::Check(RCTB_SetNodeData(tree, node, data), tree); }
+    void* Data() const {
+        void* data = nullptr;
+        detail::Check(RCTB_GetNodeData(tree, node, &data), tree);
+        return data;
+    }
+    // The node as the root that CKRC_AddMeshRegion imports.
+    MeshRegionHandle MeshRegion() const {
+        MeshRegionHandle root = nullptr;
+        detail::Check(RCTB_GetMeshRegion(tree, node, &root), tree);
+        return root;
+    }
+    RegionTreeNodeHandle Handle() const { return node; }
+    RegionTreeHandle Tree() const { return tree; }
+
+    friend bool operator==(const RegionTreeNode& a, const RegionTreeNode& b) { return a.tree == b.tree && a.node == b.node; }
+    friend bool operator!=(const RegionTreeNode& a, const RegionTreeNode& b) { return !(a == b); }
+
+private:
+    RegionTreeHandle tree = nullptr;
+    RegionTreeNodeHandle node = nullptr;
+};
+
+// A caller-side mesh-region tree, freed with the object. Catalogs keep its meshes without owning
+// them: it must outlive every catalog that imported from it.
+class RegionTree {
+public:
+    RegionTree() { detail::Check(RCTB_CreateTree(&tree), nullptr); }
+    ~RegionTree() { RCTB_FreeTree(tree); }
+    RegionTree(RegionTree&& other) noexcept : tree(std::exchange(other.tree, nullptr)) {}
+    RegionTree& operator=(RegionTree&& other) noexcept {
+        std::swap(tree, other.tree);
+        return *this;
+    }
+    RegionTree(const RegionTree&) = delete;
+    RegionTree& operator=(const RegionTree&) = delete;
+
+    // The node of `id`: made on first use, the same node again for the same dimension; another
+    // dimension throws.
+    RegionTreeNode AddNode(std::int32_t id, std::uint16_t dimension) {
+        RegionTreeNodeHandle node = nullptr;
+        detail::Check(RCTB_AddNode(tree, id, dimension, &node), tree);
+        return RegionTreeNode(tree, node);
+    }
+    // The bulk form of RCTB_AddNodes over whole arrays: childOffsets has one entry more than ids.
+    // Answers the node of each entry; on failure nothing is made.
+    std::vector<RegionTreeNode> AddNodes(const std::vector<std::int32_t>& ids, const std::vector<std::uint16_t>& dimensions,
+                                         const std::vector<std::size_t>& childOffsets,
+                                         const std::vector<std::size_t>& childIndices) {
+        if (dimensions.size() != ids.size() || childOffsets.size() != ids.size() + 1) {
+            throw RegionTreeError("AddNodes: " + std::to_string(ids.size()) + " ids need as many dimensions and one child offset more");
+        }
+        if (childIndices.size() < childOffsets.back()) {
+            throw RegionTreeError("AddNodes: childOffsets ends at " + std::to_string(childOffsets.back()) + " but childIndices has " +
+                                  std::to_string(childIndices.size()) + " entries");
+        }
+        std::vector<RegionTreeNodeHandle> handles(ids.size());
+        detail::Check(RCTB_AddNodes(tree, ids.size(), ids.data(), dimensions.data(), childOffsets.data(), childIndices.data(),
+                                    handles.data()),
+                      tree);
+        std::vector<RegionTreeNode> nodes;
+        nodes.reserve(handles.size());
+        for (RegionTreeNodeHandle handle : handles) nodes.emplace_back(tree, handle);
+        return nodes;
+    }
+    RegionTreeHandle Handle() const { return tree; }
+
+private:
+    RegionTreeHandle tree = nullptr;
+};
+
+// Imports the tree under `root` into a catalog of the library. Exceptions of the catalog pass out.
+inline void Import(RegionCatalogHandle catalog, const RegionTreeNode& root) {
+    if (catalog == nullptr) throw RegionTreeError("Import: catalog is null");
+    CKRC_AddMeshRegion(catalog, root.MeshRegion());
+}
+
+// The data pointer of the node that `region` was imported from, or null for a region the builder
+// did not make.
+inline void* NodeDataOf(RegionHandle region) {
+    void* data = nullptr;
+    RCTB_GetRegionNodeData(region, &data);
+    return data;
+}
+
+}  // namespace TreeBuilder
+}  // namespace Kvr

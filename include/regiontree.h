@@ -1,0 +1,92 @@
+/*
+ * regiontree.h: the flat C interface of the mesh-region tree builder (libregiontree, regiontree.dll).
+ *
+ * A tree holds a caller-side mesh-region tree for CKRC_AddMeshRegion, so that no caller writes the
+ * IMeshRegion, IIterator<IMeshRegion> and IMesh classes by hand. Any node can be handed out as the
+ * root of an import: a model may have many roots.
+ *
+ * Ownership, the one rule:
+ *   - A tree is created by RCTB_CreateTree and freed by RCTB_FreeTree, which frees its nodes and their
+ *     meshes. Node handles and mesh-region roots are borrowed from their tree: valid while it lives.
+ *   - A catalog keeps the meshes of what it imported without owning them: a tree must outlive every
+ *     catalog that imported from it (free the catalogs first, then the tree).
+ *   - Data pointers attached to nodes stay the caller's; the tree never reads or frees them.
+ *
+ * Status: every function that returns RegionStatus answers kRegionSuccess (0) or kRegionFailure (1).
+ * On failure nothing in the tree is changed, a single out-pointer that is not null receives null (the
+ * `nodes` array of RCTB_AddNodes is left as it was), and RCTB_LastError says why. A null out-pointer
+ * makes the call fail. No function crashes on a null argument, and none lets a C++ exception out.
+ *
+ * Threads: one thread at a time per tree, imports from it included (an import moves the positions of
+ * the tree's sub-region iterators). Different trees may be used on different threads.
+ */
+#ifndef REGIONTREE_H
+#define REGIONTREE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "regioncatalog.h"
+
+#if defined(REGIONTREE_BUILD) && !defined(_WIN32)
+#define RCTB_EXPORT __attribute__((visibility("default")))
+#else
+/* Windows: the module-definition file names the exports. */
+#define RCTB_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A caller-side mesh-region tree. */
+typedef struct RegionTreeOpaque* RegionTreeHandle;
+/* One node of a tree, owned by the tree. */
+typedef struct RegionTreeNodeOpaque* RegionTreeNodeHandle;
+
+/* Makes an empty tree and writes it to *tree; free it with RCTB_FreeTree. */
+RCTB_EXPORT RegionStatus RCTB_CreateTree(RegionTreeHandle* tree);
+/* Frees the tree with all its nodes and meshes. Null: nothing happens. */
+RCTB_EXPORT void RCTB_FreeTree(RegionTreeHandle tree);
+/* The message of the tree's last failed call, "" if none; owned by the tree, valid until the next
+ * call on it. Null tree: the last failure of a call on this thread that had no tree to record it in.
+ * Never null itself. */
+RCTB_EXPORT const char* RCTB_LastError(RegionTreeHandle tree);
+
+/* Adds the node `id` (any 32-bit value) of `dimension` and writes it to *node. An id already in the
+ * tree with the same dimension answers that same node; with another dimension the call fails
+ * ("id 5 was added with dimension 1; now 2"). */
+RCTB_EXPORT RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension, RegionTreeNodeHandle* node);
+/* Appends `child` to `parent`'s sub-regions, in call order. Repeats, links to itself and links to
+ * ancestors are allowed, as the catalog accepts them. A node of another tree: failure. */
+RCTB_EXPORT RegionStatus RCTB_LinkNodes(RegionTreeHandle tree, RegionTreeNodeHandle parent, RegionTreeNodeHandle child);
+/* Attaches an opaque caller pointer to the node; every node starts with null. */
+RCTB_EXPORT RegionStatus RCTB_SetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void* data);
+/* Writes the node's caller pointer to *data. */
+RCTB_EXPORT RegionStatus RCTB_GetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void** data);
+/* Writes the node as the root that CKRC_AddMeshRegion imports; valid while the tree lives. */
+RCTB_EXPORT RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNodeHandle node, MeshRegionHandle* root);
+
+/* The bulk form: adds `count` entries in one pass, linear in entries plus links. Entry i has ids[i]
+ * and dimensions[i]; its children are the entries childIndices[childOffsets[i] .. childOffsets[i+1]),
+ * each index below `count`, appended in that order. childOffsets has count + 1 entries, starts at 0
+ * and never decreases; childIndices may be null when childOffsets[count] is 0, and ids and dimensions
+ * when count is 0. Ids resolve as in RCTB_AddNode: a repeated id with the same dimension is the same
+ * node, also one already in the tree, and its links are appended.
+ * Everything is checked before anything is made: on failure (a null array with a non-zero size,
+ * offsets that do not start at 0 or decrease, a child index out of range, an id taken with another
+ * dimension) nothing is made and the message names the entry. `nodes`, when not null, receives the
+ * node of each entry (count handles) on success. */
+RCTB_EXPORT RegionStatus RCTB_AddNodes(RegionTreeHandle tree, size_t count, const int32_t* ids, const uint16_t* dimensions,
+                                       const size_t* childOffsets, const size_t* childIndices, RegionTreeNodeHandle* nodes);
+
+/* Writes the caller pointer of the node that `region` was imported from, for any RegionHandle of a
+ * catalog that imported a builder tree (the region's mesh is the node's). A region the builder did
+ * not make, or a null region: writes null and fails. */
+RCTB_EXPORT RegionStatus RCTB_GetRegionNodeData(RegionHandle region, void** data);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* REGIONTREE_H */

@@ -47,7 +47,7 @@ TSAN_OPTIONS=halt_on_error=1 "$root/build/linux-tsan/tests/concurrency/concurren
 
 step "Linux: differential fuzzing, bounded (clang, libFuzzer, ASan + UBSan)"
 cmake --preset linux-fuzz
-cmake --build "$root/build/linux-fuzz" -j "$jobs"
+cmake --build "$root/build/linux-fuzz" -j "$jobs" --target fuzzers
 sh "$root/fuzz/run-fuzzers.sh" "$root/build/linux-fuzz" "${REGIONCATALOG_FUZZ_RUNS:-100000}"
 
 step "Windows: DLLs and their tests under Wine"

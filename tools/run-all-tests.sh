@@ -27,13 +27,14 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build/linux-asan" -j "$jobs" --output-on-failure
 
-step "Linux: valgrind memcheck of the demo and the C callers"
+step "Linux: valgrind memcheck of the demo, the C example and the C caller that loads the library by name"
 if command -v valgrind >/dev/null 2>&1; then
     memcheck() {
         valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=all \
             --suppressions="$root/tools/memcheck.supp" -q "$@" >/dev/null
     }
     memcheck "$root/build/linux/examples/regioncatalog_demo"
+    memcheck "$root/build/linux/examples/regioncatalog_c_example"
     LD_LIBRARY_PATH="$root/build/linux/exports" memcheck "$root/build/linux/tests/foreign_caller/foreign_caller"
     echo "memcheck: no error, no byte lost"
 else

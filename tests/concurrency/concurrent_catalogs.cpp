@@ -62,29 +62,33 @@ RegionCatalogHandle NewCatalog(int thread) {
     return catalog;
 }
 
-// Every identity of the library, asked of a catalog and of a region: in both modules the first use of
-// each identity runs here, on all threads at once. The region's query compares all the region
-// identities, the catalog's all the catalog identities.
-void AskEveryIdentity(RegionCatalogHandle catalog, int thread) {
-    const InterfaceID* const identities[] = {
-        &InterfaceIdOf<IRegion>(),        &InterfaceIdOf<IRegionInfo>(),       &InterfaceIdOf<IRegionCatalog>(),
-        &InterfaceIdOf<IRegionCatalogAuxiliary>(), &InterfaceIdOf<IRegionCatalogWriteable>(), &InterfaceIdOf<IResultCatalog>(),
-        &InterfaceIdOf<IMesh>(),          &InterfaceIdOf<IMeshAuxiliary>(),    &InterfaceIdOf<IMeshBulkNodeAuxiliary>(),
-        &InterfaceIdOf<IMeshBulkElementAuxiliary>()};
-    const RegionHandle root = IRegionCatalog_GetRegion(reinterpret_cast<RegionCatalogInterface>(catalog), 0);
-    Check(root != nullptr, thread, "no root region");
-    Check(IRegion_GetRegionInfo(root) != nullptr, thread, "the root has no info");
-    auto* catalogObject = reinterpret_cast<IRegionCatalog*>(catalog);
-    auto* region = reinterpret_cast<IRegion*>(root);
+using IdentityOf = const InterfaceID& (*)();
+const IdentityOf kIdentities[] = {
+    InterfaceIdOf<IRegion>,        InterfaceIdOf<IRegionInfo>,    InterfaceIdOf<IRegionCatalog>,         InterfaceIdOf<IRegionCatalogAuxiliary>,
+    InterfaceIdOf<IRegionCatalogWriteable>, InterfaceIdOf<IResultCatalog>, InterfaceIdOf<IMesh>, InterfaceIdOf<IMeshAuxiliary>,
+    InterfaceIdOf<IMeshBulkNodeAuxiliary>,  InterfaceIdOf<IMeshBulkElementAuxiliary>};
+constexpr int kIdentityCount = static_cast<int>(sizeof(kIdentities) / sizeof(kIdentities[0]));
+
+// Every identity, asked of a catalog and of a region: in both modules the first use of each identity
+// runs here, on all threads at once. Each thread starts at another identity, and half of them with
+// the region, so that different identities are first built on different threads at the same time.
+// The region's query compares the region identities, the catalog's the catalog identities.
+void AskEveryIdentity(RegionCatalogHandle catalog, RegionHandle root, int thread) {
+    auto* catalogObject = static_cast<ISupportedInterface*>(reinterpret_cast<IRegionCatalog*>(catalog));
+    auto* region = static_cast<ISupportedInterface*>(reinterpret_cast<IRegion*>(root));
+    ISupportedInterface* const objects[] = {thread % 2 == 0 ? catalogObject : region, thread % 2 == 0 ? region : catalogObject};
     int catalogFaces = 0;
     int regionFaces = 0;
-    for (const InterfaceID* identity : identities) {
-        for (ISupportedInterface* object : {static_cast<ISupportedInterface*>(catalogObject), static_cast<ISupportedInterface*>(region)}) {
-            if (!object->Supports(*identity)) continue;
-            Check(object->GetInterface(*identity).object != nullptr, thread, "a supported face is null");
+    for (int k = 0; k < kIdentityCount; ++k) {
+        const InterfaceID& identity = kIdentities[(k + thread) % kIdentityCount]();
+        for (ISupportedInterface* object : objects) {
+            if (!object->Supports(identity)) continue;
+            Check(object->GetInterface(identity).object != nullptr, thread, "a supported face is null");
             ++(object == catalogObject ? catalogFaces : regionFaces);
         }
     }
+    Check(IRegionCatalog_GetRegion(reinterpret_cast<RegionCatalogInterface>(catalog), 0) == root, thread, "the lookups differ");
+    Check(IRegion_GetRegionInfo(root) != nullptr, thread, "the root has no info");
     // The catalog's three faces; the region itself, its info and its block mesh.
     Check(catalogFaces == 3 && regionFaces == 3, thread,
           "faces provided: catalog " + std::to_string(catalogFaces) + ", region " + std::to_string(regionFaces));
@@ -94,8 +98,11 @@ void RaceFirstIdentityUse(int thread, StartingLine& line) {
     rcbench::BlockModel model(1);
     const RegionCatalogHandle catalog = NewCatalog(thread);
     Check(CKRC_AddMeshRegion(catalog, model.Root()) == kRegionSuccess, thread, "the import failed");
+    // This lookup asks for no identity.
+    RegionHandle root = nullptr;
+    Check(CKRC_GetRegion(catalog, 0, &root) == kRegionSuccess, thread, "no root region");
     line.Arrive();
-    AskEveryIdentity(catalog, thread);
+    AskEveryIdentity(catalog, root, thread);
     CKRC_FreeRegionCatalog(catalog);
 }
 

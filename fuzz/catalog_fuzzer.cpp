@@ -111,7 +111,7 @@ public:
         MakeTree();
         MakeCatalog();
         CompareAll();
-        for (step = 0; step < 48 && data.remaining_bytes() > 0; ++step) {
+        for (int step = 0; step < 48 && data.remaining_bytes() > 0; ++step) {
             Operate();
             CompareAll();
         }
@@ -658,7 +658,6 @@ private:
     CatalogModel model;
     std::deque<CallerSlot> callerRegions;  // never moves: regions count their destructions in it
     std::vector<std::string> trace;
-    std::size_t step = 0;
 
     bool madeByGet = false;
     RegionCatalogHandle catalog = nullptr;

@@ -11,6 +11,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <windows.h>  // before oleauto.h, which needs its types
+#include <oleauto.h>
+#endif
+
 #include "BlockModel.h"
 #include "RegionCatalogInterfaces.h"
 #include "regioncatalog.h"

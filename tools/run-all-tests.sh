@@ -19,6 +19,7 @@ cmake --preset linux -DREGIONCATALOG_BUILD_BENCHMARKS=ON
 cmake --build "$root/build/linux" -j "$jobs"
 ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
 "$root/build/linux/bench/regioncatalog_bench" --benchmark_min_time=0.01 >/dev/null
+"$root/build/linux/bench/regiontree_bench" --benchmark_min_time=0.01 >/dev/null
 
 step "Linux: AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset linux-asan

@@ -1,12 +1,13 @@
-# Installs a build of the library into a fresh prefix and builds two C programs against it with the
-# compiler and pkg-config alone, as the README shows: one that links every function of
-# regioncatalog.h (pkg-config regioncatalog), and the tree builder's C example (pkg-config
-# regiontree). Then runs both.
+# Installs a build of the library into a fresh prefix and builds programs against it with the
+# compiler and pkg-config alone, as the README shows, then runs them: one that links every function
+# of regioncatalog.h (pkg-config regioncatalog), the tree builder's C example (pkg-config regiontree),
+# and every C and C++ code block of the README exactly as it stands there.
 #
 # cmake -DBUILD_DIR=<library build> -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder>
-#       -DC_COMPILER=<cc> -DPKG_CONFIG=<pkg-config> [-DEXTRA_FLAGS=<flags>] -P run-pkg-config.cmake
+#       -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -DPKG_CONFIG=<pkg-config> [-DEXTRA_FLAGS=<flags>]
+#       -P run-pkg-config.cmake
 
-foreach(required BUILD_DIR SOURCE_DIR WORK_DIR C_COMPILER PKG_CONFIG)
+foreach(required BUILD_DIR SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER PKG_CONFIG)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "run-pkg-config.cmake needs -D${required}=...")
     endif()
@@ -31,14 +32,39 @@ endif()
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 set(ENV{PKG_CONFIG} ${PKG_CONFIG})
 set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
-foreach(case "all_exports:${SOURCE_DIR}/tests/consumer/all_exports.c:regioncatalog"
-             "tetrahedra_cube:${SOURCE_DIR}/examples/tetrahedra_cube.c:regiontree")
-    string(REPLACE ":" ";" case "${case}")
-    list(GET case 0 program)
-    list(GET case 1 source)
-    list(GET case 2 package)
-    run_step("${program}: cc with pkg-config ${package}"
+# Compiles `source` with `compiler` and the flags of the pkg-config `package` alone, then runs it.
+function(build_and_run program compiler source package)
+    run_step("${program}: compiled with pkg-config ${package}"
         sh -c "\"$1\" \"$2\" $(\"$PKG_CONFIG\" --cflags --libs $3) -o \"$4\" $5"
-        build ${C_COMPILER} ${source} ${package} ${WORK_DIR}/${program} "${EXTRA_FLAGS}")
+        build ${compiler} ${source} ${package} ${WORK_DIR}/${program} "${EXTRA_FLAGS}")
     run_step("${program}" ${WORK_DIR}/${program})
-endforeach()
+endfunction()
+
+build_and_run(all_exports ${C_COMPILER} ${SOURCE_DIR}/tests/consumer/all_exports.c regioncatalog)
+build_and_run(tetrahedra_cube ${C_COMPILER} ${SOURCE_DIR}/examples/tetrahedra_cube.c regiontree)
+
+# The README's blocks fenced as c or cpp, each a whole program.
+file(READ ${SOURCE_DIR}/README.md text)
+set(block_count 0)
+while(text MATCHES "```(c|cpp)\n")
+    set(language ${CMAKE_MATCH_1})
+    string(FIND "${text}" "${CMAKE_MATCH_0}" fence)
+    string(LENGTH "${CMAKE_MATCH_0}" fence_length)
+    math(EXPR body_start "${fence} + ${fence_length}")
+    string(SUBSTRING "${text}" ${body_start} -1 text)
+    string(FIND "${text}" "\n```" body_length)
+    string(SUBSTRING "${text}" 0 ${body_length} body)
+    string(SUBSTRING "${text}" ${body_length} -1 text)
+    string(SUBSTRING "${text}" 4 -1 text)
+    math(EXPR block_count "${block_count} + 1")
+    set(source ${WORK_DIR}/readme_block_${block_count}.${language})
+    file(WRITE ${source} "${body}\n")
+    if(language STREQUAL "c")
+        build_and_run(readme_block_${block_count} ${C_COMPILER} ${source} regiontree)
+    else()
+        build_and_run(readme_block_${block_count} ${CXX_COMPILER} ${source} regiontree)
+    endif()
+endwhile()
+if(block_count LESS 2)
+    message(FATAL_ERROR "README.md: ${block_count} C and C++ blocks found, expected the C and the C++ example")
+endif()

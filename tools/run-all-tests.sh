@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
 # the same suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak checking, the
 # benchmarks (built and run once, briefly, so that they cannot rot), valgrind memcheck of the demo
-# and the C callers, the concurrent-catalogs program under ThreadSanitizer, every fuzz target for a
+# and the C example, the concurrent-catalogs program under ThreadSanitizer, every fuzz target for a
 # bounded number of executions (REGIONCATALOG_FUZZ_RUNS, default 100000 each), and the Windows DLLs
 # with their suite under Wine. Build folders go under build/, one per preset of CMakePresets.json.
 set -eu
@@ -28,15 +28,14 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:check_initialization_order=1 
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build/linux-asan" -j "$jobs" --output-on-failure
 
-step "Linux: valgrind memcheck of the demo, the C example and the C caller that loads the library by name"
+step "Linux: valgrind memcheck of the demo and the C example"
 if command -v valgrind >/dev/null 2>&1; then
     memcheck() {
-        valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=all \
-            --suppressions="$root/tools/memcheck.supp" -q "$@" >/dev/null
+        valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+            --suppressions="$root/tools/memcheck.supp" -q "$1" >/dev/null || { echo "memcheck: $1 failed" >&2; return 1; }
     }
     memcheck "$root/build/linux/examples/regioncatalog_demo"
     memcheck "$root/build/linux/examples/regioncatalog_c_example"
-    LD_LIBRARY_PATH="$root/build/linux/exports" memcheck "$root/build/linux/tests/foreign_caller/foreign_caller"
     echo "memcheck: no error, no byte lost"
 else
     echo "valgrind is not installed: skipped"

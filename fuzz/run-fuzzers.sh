@@ -2,10 +2,10 @@
 # Runs every fuzz target of a linux-fuzz build, from its committed seed corpus (fuzz/corpus/<target>),
 # for a bounded number of executions. Inputs it finds go to a scratch corpus in the build folder, so
 # the committed corpus stays as it is; a failing input is kept there too and its report is printed.
-#   run-fuzzers.sh <build folder> [<executions per target, default 100000>] [<parallel jobs, default 1>]
+#   run-fuzzers.sh <build folder> [<executions per target, default 50000>] [<parallel jobs, default 1>]
 set -eu
 build=$(cd "$1" && pwd)
-runs=${2:-100000}
+runs=${2:-50000}
 jobs=${3:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 

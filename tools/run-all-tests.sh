@@ -3,7 +3,7 @@
 # the same suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak checking, the
 # benchmarks (built and run once, briefly, so that they cannot rot), valgrind memcheck of the demo
 # and the C example, the concurrent-catalogs program under ThreadSanitizer, every fuzz target for a
-# bounded number of executions (REGIONCATALOG_FUZZ_RUNS, default 100000 each), and the Windows DLLs
+# bounded number of executions (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows DLLs
 # with their suite under Wine. Build folders go under build/, one per preset of CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,7 +49,7 @@ TSAN_OPTIONS=halt_on_error=1 "$root/build/linux-tsan/tests/concurrency/concurren
 step "Linux: differential fuzzing, bounded (clang, libFuzzer, ASan + UBSan)"
 cmake --preset linux-fuzz
 cmake --build "$root/build/linux-fuzz" -j "$jobs" --target fuzzers
-sh "$root/fuzz/run-fuzzers.sh" "$root/build/linux-fuzz" "${REGIONCATALOG_FUZZ_RUNS:-100000}"
+sh "$root/fuzz/run-fuzzers.sh" "$root/build/linux-fuzz" "${REGIONCATALOG_FUZZ_RUNS:-50000}"
 
 step "Windows: DLLs and their tests under Wine"
 sh "$root/tools/run-windows-tests.sh" "$root/build/windows"

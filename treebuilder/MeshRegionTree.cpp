@@ -83,13 +83,6 @@ T* StablePool<T>::Emplace(Arguments... arguments) noexcept {
     return new (chunk.storage + chunk.used++) T{arguments...};
 }
 
-template <class T>
-std::size_t StablePool<T>::CapacityBytes() const {
-    std::size_t bytes = chunks.capacity() * sizeof(Chunk);
-    for (const Chunk& chunk : chunks) bytes += chunk.capacity * sizeof(T);
-    return bytes;
-}
-
 template class StablePool<TreeNode>;
 template class StablePool<SubRegionLink>;
 
@@ -182,8 +175,10 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
     try {
         // Each entry's node: one of the tree's, or, for an id new to the tree, made below.
         std::vector<TreeNode*> entryNodes(count, nullptr);
-        // Ids new to the tree, each with the first entry of the call that has it.
+        // Ids new to the tree, each with the first entry of the call that has it; and for each
+        // entry of such an id, that first entry.
         IdTable<std::size_t, EntryIdOf> newIds(kNoEntry, EntryIdOf{ids});
+        std::vector<std::size_t> firstEntryOf(count);
         newIds.Reserve(count);
         for (std::size_t entry = 0; entry < count; ++entry) {
             const std::int32_t id = ids[entry];
@@ -198,9 +193,12 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
             const std::size_t first = newIds.Find(id);
             if (first == kNoEntry) {
                 newIds.Insert(entry);
+                firstEntryOf[entry] = entry;
             } else if (dimensions[first] != dimensions[entry]) {
                 return Fail("entry %zu: id %" PRId32 " was given dimension %u at entry %zu; now %u", entry, id,
                             unsigned(dimensions[first]), first, unsigned(dimensions[entry]));
+            } else {
+                firstEntryOf[entry] = first;
             }
         }
         const std::size_t newCount = newIds.Size();
@@ -210,7 +208,7 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
         // Nothing can fail from here on.
         for (std::size_t entry = 0; entry < count; ++entry) {
             if (entryNodes[entry] != nullptr) continue;
-            const std::size_t first = newIds.Find(ids[entry]);
+            const std::size_t first = firstEntryOf[entry];
             if (first == entry) {
                 entryNodes[entry] = nodes.Emplace(ids[entry], dimensions[entry]);
                 index.Insert(entryNodes[entry]);
@@ -232,10 +230,6 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
     } catch (const std::length_error&) {
         return Fail("out of memory adding %zu entries with %zu links", count, linkCount);
     }
-}
-
-std::size_t MeshRegionTree::CapacityBytes() const {
-    return sizeof(*this) + nodes.CapacityBytes() + links.CapacityBytes() + index.CapacityBytes();
 }
 
 }  // namespace TreeBuilder

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
+#include <cstdio>  // on MinGW, __MINGW_PRINTF_FORMAT
 #include <limits>
 #include <memory>
 #include <new>
@@ -77,8 +77,6 @@ public:
     // Constructs the next element in room made by Reserve.
     template <class... Arguments>
     T* Emplace(Arguments... arguments) noexcept;
-    // Bytes held, for the measurements.
-    std::size_t CapacityBytes() const;
 
 private:
     struct Chunk {
@@ -127,7 +125,6 @@ public:
         ++size;
     }
     std::size_t Size() const { return size; }
-    std::size_t CapacityBytes() const { return slots.capacity() * sizeof(Value); }
 
 private:
     // Fibonacci hashing: consecutive ids, the common case, spread over the whole table.
@@ -155,7 +152,8 @@ struct NodeIdOf {
 };
 using NodeIndex = IdTable<TreeNode*, NodeIdOf>;
 
-// Messages are formatted by the C99 printf family; MinGW gives it with __USE_MINGW_ANSI_STDIO.
+// Messages are formatted by the C99 printf family (%zu); MinGW gives it with __USE_MINGW_ANSI_STDIO,
+// which the build defines.
 #if defined(__MINGW32__)
 #define RCTB_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
 #else
@@ -182,10 +180,6 @@ public:
     // Records a failure; printf-style. Always answers false.
     bool Fail(const char* format, ...) RCTB_PRINTF_FORMAT(2, 3);
     const char* LastError() const { return lastError; }
-
-    std::size_t NodeCount() const { return index.Size(); }
-    // Bytes the tree holds for its nodes, links and index.
-    std::size_t CapacityBytes() const;
 
 private:
     bool CheckEntries(std::size_t count, const std::int32_t* ids, const std::uint16_t* dimensions,

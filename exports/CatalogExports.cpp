@@ -4,6 +4,7 @@
 using namespace Kvr::DataInterfaces;
 
 RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog) {
+    if (catalog == nullptr) return kRegionFailure;  // nowhere to write: make nothing that would leak
     *catalog = ToHandle(new CKORVANRegionCatalog);
     return *catalog ? kRegionSuccess : kRegionFailure;
 }
@@ -14,14 +15,18 @@ void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog) { delete AsRegionCatalo
 
 void FREE_IRegionCatalog(RegionCatalogInterface catalog) { delete AsRegionCatalog(catalog); }
 
-void CKRC_GetIRegionCatalog(RegionCatalogHandle catalog, RegionCatalogInterface* out) { *out = ToInterface(catalog); }
+void CKRC_GetIRegionCatalog(RegionCatalogHandle catalog, RegionCatalogInterface* out) {
+    if (out != nullptr) *out = ToInterface(catalog);
+}
 
 RegionStatus CKRC_GetRegions(RegionCatalogHandle catalog, RegionIteratorHandle* out) {
+    if (out == nullptr) return kRegionFailure;
     *out = catalog ? ToHandle(AsCatalog(catalog)->GetRegions()) : nullptr;
     return *out ? kRegionSuccess : kRegionFailure;
 }
 
 RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandle* out) {
+    if (out == nullptr) return kRegionFailure;
     *out = catalog ? ToHandle(static_cast<IRegionCatalogAuxiliary*>(AsCatalog(catalog))->GetRegion(id)) : nullptr;
     return *out ? kRegionSuccess : kRegionFailure;
 }

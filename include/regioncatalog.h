@@ -14,7 +14,10 @@
  *
  * Status: the CKRC_ functions that report one return kRegionSuccess (0) or kRegionFailure (1); one
  * that writes a pointer returns kRegionFailure exactly when the pointer written is null.
- * Out-parameters must not be null; they are written on every path that returns.
+ *
+ * Null arguments: each function says which of its arguments may be null and what it then answers;
+ * every other argument must be valid. A null out-parameter is never written: the function then
+ * does nothing and, where it reports a status, returns kRegionFailure.
  *
  * Errors: no function catches an exception. C++ exceptions of the library (badRegionException,
  * UnknownInterface, std::bad_alloc) and of the caller's own objects pass out unchanged.
@@ -64,20 +67,24 @@ typedef struct MeshRegionOpaque* MeshRegionHandle;
 
 /* ---- Catalogs ---------------------------------------------------------------------------- */
 
-/* Makes an empty catalog and writes it to *catalog; free it with CKRC_FreeRegionCatalog. */
+/* Makes an empty catalog and writes it to *catalog; free it with CKRC_FreeRegionCatalog.
+ * Null `catalog`: makes nothing, fails. */
 RC_EXPORT RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog);
 /* Makes an empty catalog; free it with FREE_IRegionCatalog. */
 RC_EXPORT RegionCatalogInterface GET_IRegionCatalog(void);
 /* Frees a catalog and everything it handed out. Null: nothing happens. */
 RC_EXPORT void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog);
-/* The same as CKRC_FreeRegionCatalog. */
+/* The same as CKRC_FreeRegionCatalog. Null: nothing happens. */
 RC_EXPORT void FREE_IRegionCatalog(RegionCatalogInterface catalog);
-/* Writes the catalog's interface, the same address; null stays null. */
+/* Writes the catalog's interface, the same address. Null `catalog`: writes null. Null `out`: does
+ * nothing. */
 RC_EXPORT void CKRC_GetIRegionCatalog(RegionCatalogHandle catalog, RegionCatalogInterface* out);
-/* Writes the catalog's one iterator, neither reset nor moved. Null catalog: writes null, fails.
- * The iterator stands at the end until its first IRegionIterator_Reset. */
+/* Writes the catalog's one iterator, neither reset nor moved. Null `catalog`: writes null, fails.
+ * Null `out`: fails, nothing written. The iterator stands at the end until its first
+ * IRegionIterator_Reset. */
 RC_EXPORT RegionStatus CKRC_GetRegions(RegionCatalogHandle catalog, RegionIteratorHandle* out);
-/* Writes the region whose 64-bit id is `id`, or null (and fails) when there is none. */
+/* Writes the region whose 64-bit id is `id`, or null (and fails) when there is none. Null
+ * `catalog`: writes null, fails. Null `out`: fails, nothing written. */
 RC_EXPORT RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandle* out);
 /* The catalog's one iterator. `catalog` must not be null. */
 RC_EXPORT RegionIteratorHandle IRegionCatalog_GetRegions(RegionCatalogInterface catalog);
@@ -108,9 +115,9 @@ RC_EXPORT RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator);
 
 /* ---- Import and lookup ------------------------------------------------------------------- */
 
-/* Imports the tree under `root` into a catalog of this library: one region per new id. Fails only
- * when an argument is null; exceptions of the caller's objects pass out after what was imported
- * so far stays registered. */
+/* Imports the tree under `root` into a catalog of this library: one region per new id. Null
+ * `catalog` or null `root`: fails, calls nothing, changes nothing; it fails in no other case.
+ * Exceptions of the caller's objects pass out after what was imported so far stays registered. */
 RC_EXPORT RegionStatus CKRC_AddMeshRegion(RegionCatalogHandle catalog, MeshRegionHandle root);
 /* The region with this 64-bit id in a catalog of any implementation, or null. A null catalog
  * throws std::invalid_argument ("pRegionCatalog"). A catalog without the fast lookup is walked with

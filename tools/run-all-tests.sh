@@ -2,9 +2,11 @@
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
 # the same suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak checking, the
 # benchmarks (built optimised and run once on small models, so that they cannot rot), the suite built
-# with clang and libc++ (without benchmarks: Google Benchmark is installed for libstdc++ only), and the
-# Windows DLLs with their suite under Wine. Build folders go under build/, one per preset of
-# CMakePresets.json.
+# with clang and libc++ (without benchmarks: Google Benchmark is installed for libstdc++ only),
+# valgrind memcheck of the demo and the C example, the concurrent-catalogs program under
+# ThreadSanitizer, every fuzz target for a bounded number of executions (REGIONCATALOG_FUZZ_RUNS,
+# default 50000 each), and the Windows DLLs with their suite under Wine. Build folders go under build/,
+# one per preset of CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -36,6 +38,29 @@ step "Linux: clang with libc++"
 cmake --preset linux-clang-libcxx
 cmake --build "$root/build/linux-clang-libcxx" -j "$jobs"
 ctest --test-dir "$root/build/linux-clang-libcxx" -j "$jobs" --output-on-failure
+
+step "Linux: valgrind memcheck of the demo and the C example"
+if command -v valgrind >/dev/null 2>&1; then
+    memcheck() {
+        valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+            -q "$1" >/dev/null || { echo "memcheck: $1 failed" >&2; return 1; }
+    }
+    memcheck "$root/build/linux/examples/regioncatalog_demo"
+    memcheck "$root/build/linux/examples/regioncatalog_c_example"
+    echo "memcheck: no error, no byte lost"
+else
+    echo "valgrind is not installed: skipped"
+fi
+
+step "Linux: ThreadSanitizer, catalogs on 16 threads"
+cmake --preset linux-tsan
+cmake --build "$root/build/linux-tsan" -j "$jobs" --target concurrent_catalogs
+TSAN_OPTIONS=halt_on_error=1 "$root/build/linux-tsan/tests/concurrency/concurrent_catalogs"
+
+step "Linux: differential fuzzing, bounded (clang, libFuzzer, ASan + UBSan)"
+cmake --preset linux-fuzz
+cmake --build "$root/build/linux-fuzz" -j "$jobs" --target fuzzers
+sh "$root/fuzz/run-fuzzers.sh" "$root/build/linux-fuzz" "${REGIONCATALOG_FUZZ_RUNS:-50000}"
 
 step "Windows: DLLs and their tests under Wine"
 sh "$root/tools/run-windows-tests.sh" "$root/build/windows"

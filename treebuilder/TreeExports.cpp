@@ -51,6 +51,7 @@ void RCTB_FreeTree(RegionTreeHandle tree) { delete AsTree(tree); }
 const char* RCTB_LastError(RegionTreeHandle tree) { return tree ? AsTree(tree)->LastError() : lastErrorWithoutTree; }
 
 RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension, RegionTreeNodeHandle* node) {
+    if (node != nullptr) *node = nullptr;  // a failure writes null, a null tree's too
     if (tree == nullptr) return FailWithoutTree("tree is null");
     if (node == nullptr) return StatusOf(AsTree(tree)->Fail("node out-pointer is null"));
     TreeNode* added = nullptr;
@@ -72,18 +73,18 @@ RegionStatus RCTB_SetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, 
 }
 
 RegionStatus RCTB_GetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void** data) {
+    if (data != nullptr) *data = nullptr;
     if (tree == nullptr) return FailWithoutTree("tree is null");
     if (data == nullptr) return StatusOf(AsTree(tree)->Fail("data out-pointer is null"));
-    *data = nullptr;
     if (!AsTree(tree)->Owns(AsNode(node), "node")) return kRegionFailure;
     *data = AsNode(node)->Data();
     return kRegionSuccess;
 }
 
 RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNodeHandle node, MeshRegionHandle* root) {
+    if (root != nullptr) *root = nullptr;
     if (tree == nullptr) return FailWithoutTree("tree is null");
     if (root == nullptr) return StatusOf(AsTree(tree)->Fail("root out-pointer is null"));
-    *root = nullptr;
     if (!AsTree(tree)->Owns(AsNode(node), "node")) return kRegionFailure;
     // The catalog reads a root handle as the address of its IMeshRegion.
     *root = reinterpret_cast<MeshRegionHandle>(static_cast<Kvr::DataInterfaces::IMeshRegion*>(AsNode(node)));

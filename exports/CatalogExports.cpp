@@ -32,5 +32,5 @@ RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandl
 }
 
 RegionIteratorHandle IRegionCatalog_GetRegions(RegionCatalogInterface catalog) {
-    return ToHandle(AsRegionCatalog(catalog)->GetRegions());
+    return catalog ? ToHandle(AsRegionCatalog(catalog)->GetRegions()) : nullptr;
 }

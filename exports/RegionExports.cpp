@@ -3,13 +3,14 @@
 #include "HandleCasts.h"
 #include "InterfaceQuery.h"
 #include "Region.h"
+#include "RegionExceptions.h"
 
 using namespace Kvr::DataInterfaces;
 using Kvr::SupportedInterface::QueryInterface;
 
-int64_t IRegion_Id(RegionHandle region) { return AsRegion(region)->Id(); }
+int64_t IRegion_Id(RegionHandle region) { return region ? AsRegion(region)->Id() : 0; }
 
-uint64_t IRegion_Dimension(RegionHandle region) { return AsRegion(region)->Dimension(); }
+uint64_t IRegion_Dimension(RegionHandle region) { return region ? AsRegion(region)->Dimension() : 0; }
 
 RegionInfoHandle IRegion_GetRegionInfo(RegionHandle region) {
     return region ? ToHandle(RegionInfoOf(AsRegion(region))) : nullptr;
@@ -22,10 +23,11 @@ ResultCatalogHandle IRegion_GetResultCatalog(RegionHandle region) {
 RegionIteratorHandle IRegion_GetBounds(RegionHandle region) { return ToHandle(BoundingRegionsOf(AsRegion(region))); }
 
 RegionIteratorHandle IRegionInfo_GetBoundingRegions(RegionInfoHandle info) {
-    return ToHandle(AsInfo(info)->GetBoundingRegions());
+    return info ? ToHandle(AsInfo(info)->GetBoundingRegions()) : nullptr;
 }
 
 wchar_t* IRegionInfo_GetName(RegionInfoHandle info) {
+    if (info == nullptr) return nullptr;
     const Kvr::Bedrock::String name(AsInfo(info)->GetName());
     return Kvr::ATL::CComBSTR(name).Detach();
 }
@@ -35,10 +37,16 @@ wchar_t* IRegionInfo_GetName(RegionInfoHandle info) {
 extern "C" RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info) __attribute__((alias("IRegionInfo_GetName")));
 #endif
 
-bool IRegionIterator_Next(RegionIteratorHandle iterator) { return AsIterator(iterator)->Next(1); }
+bool IRegionIterator_Next(RegionIteratorHandle iterator) { return iterator && AsIterator(iterator)->Next(1); }
 
-void IRegionIterator_Reset(RegionIteratorHandle iterator) { AsIterator(iterator)->Reset(); }
+void IRegionIterator_Reset(RegionIteratorHandle iterator) {
+    if (iterator != nullptr) AsIterator(iterator)->Reset();
+}
 
-size_t IRegionIterator_Count(RegionIteratorHandle iterator) { return AsIterator(iterator)->Count(); }
+size_t IRegionIterator_Count(RegionIteratorHandle iterator) { return iterator ? AsIterator(iterator)->Count() : 0; }
 
-RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator) { return ToHandle(AsIterator(iterator)->Current()); }
+// No iterator stands on no region: the same answer as an iterator at its end, never a null region.
+RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator) {
+    if (iterator == nullptr) throw badRegionException();
+    return ToHandle(AsIterator(iterator)->Current());
+}

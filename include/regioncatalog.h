@@ -15,9 +15,9 @@
  * Status: the CKRC_ functions that report one return kRegionSuccess (0) or kRegionFailure (1); one
  * that writes a pointer returns kRegionFailure exactly when the pointer written is null.
  *
- * Null arguments: each function says which of its arguments may be null and what it then answers;
- * every other argument must be valid. A null out-parameter is never written: the function then
- * does nothing and, where it reports a status, returns kRegionFailure.
+ * Null arguments: every argument may be null, and each function says what it then answers. A null
+ * out-parameter is never written: the function then does nothing and, where it reports a status,
+ * returns kRegionFailure. A non-null argument must be a valid object of its kind.
  *
  * Errors: no function catches an exception. C++ exceptions of the library (badRegionException,
  * UnknownInterface, std::bad_alloc) and of the caller's own objects pass out unchanged.
@@ -86,31 +86,36 @@ RC_EXPORT RegionStatus CKRC_GetRegions(RegionCatalogHandle catalog, RegionIterat
 /* Writes the region whose 64-bit id is `id`, or null (and fails) when there is none. Null
  * `catalog`: writes null, fails. Null `out`: fails, nothing written. */
 RC_EXPORT RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandle* out);
-/* The catalog's one iterator. `catalog` must not be null. */
+/* The catalog's one iterator. Null `catalog`: null. */
 RC_EXPORT RegionIteratorHandle IRegionCatalog_GetRegions(RegionCatalogInterface catalog);
 
-/* ---- Regions, infos, iterators (arguments must not be null unless said) ------------------ */
+/* ---- Regions, infos, iterators ----------------------------------------------------------- */
 
+/* The region's id. Null `region`: 0. */
 RC_EXPORT int64_t IRegion_Id(RegionHandle region);
+/* The region's dimension. Null `region`: 0. */
 RC_EXPORT uint64_t IRegion_Dimension(RegionHandle region);
 /* The region's info, or null when it has none or `region` is null. */
 RC_EXPORT RegionInfoHandle IRegion_GetRegionInfo(RegionHandle region);
 /* The region's result catalog, or null when it has none or `region` is null. */
 RC_EXPORT ResultCatalogHandle IRegion_GetResultCatalog(RegionHandle region);
-/* The iterator over the regions that bound `region`; throws UnknownInterface if it has no info. */
+/* The iterator over the regions that bound `region`; throws UnknownInterface if it has no info, as
+ * a null `region` has none. */
 RC_EXPORT RegionIteratorHandle IRegion_GetBounds(RegionHandle region);
-/* The info's one iterator over its bounding regions, neither reset nor moved. */
+/* The info's one iterator over its bounding regions, neither reset nor moved. Null `info`: null. */
 RC_EXPORT RegionIteratorHandle IRegionInfo_GetBoundingRegions(RegionInfoHandle info);
-/* The name as a new BSTR; the caller frees it with SysFreeString. */
+/* The name as a new BSTR; the caller frees it with SysFreeString. Null `info`: null, no BSTR. */
 RC_EXPORT wchar_t* IRegionInfo_GetName(RegionInfoHandle info);
 /* The same function as IRegionInfo_GetName: it hands out the name. */
 RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info);
-/* Moves one element on; true when the iterator then stands on a region. */
+/* Moves one element on; true when the iterator then stands on a region. Null `iterator`: false. */
 RC_EXPORT bool IRegionIterator_Next(RegionIteratorHandle iterator);
+/* Back to the start. Null `iterator`: nothing happens. */
 RC_EXPORT void IRegionIterator_Reset(RegionIteratorHandle iterator);
-/* The number of regions in the whole sequence, whatever the position. */
+/* The number of regions in the whole sequence, whatever the position. Null `iterator`: 0. */
 RC_EXPORT size_t IRegionIterator_Count(RegionIteratorHandle iterator);
-/* The region stood on; throws badRegionException when it stands on none. */
+/* The region stood on; throws badRegionException when it stands on none, as a null `iterator`
+ * does: it never answers null. */
 RC_EXPORT RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator);
 
 /* ---- Import and lookup ------------------------------------------------------------------- */

@@ -1,5 +1,5 @@
-// Every argument that the C header lets a caller pass as null, one row each: what the function then
-// answers, and that it writes nothing, makes nothing and moves nothing.
+// Every argument of every exported function passed as null, one row each: what the function then
+// answers, as the C header says, and that it writes nothing, makes nothing and moves nothing.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "RegionCatalogInterfaces.h"
+#include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "regioncatalog.h"
 
@@ -79,6 +80,17 @@ const std::vector<NullArgumentCase>& Cases() {
          }},
         {"CKRC_GetRegion(catalog, 5, NULL)", [](Setting& s) { EXPECT_EQ(CKRC_GetRegion(s.catalog, 5, nullptr), kRegionFailure); }},
         {"CKRC_GetRegion(NULL, 5, NULL)", [](Setting&) { EXPECT_EQ(CKRC_GetRegion(nullptr, 5, nullptr), kRegionFailure); }},
+        {"IRegionCatalog_GetRegions(NULL)", [](Setting&) { EXPECT_EQ(IRegionCatalog_GetRegions(nullptr), nullptr); }},
+        {"IRegion_Id(NULL)", [](Setting&) { EXPECT_EQ(IRegion_Id(nullptr), 0); }},
+        {"IRegion_Dimension(NULL)", [](Setting&) { EXPECT_EQ(IRegion_Dimension(nullptr), 0u); }},
+        {"IRegion_GetBounds(NULL)", [](Setting&) { EXPECT_THROW(IRegion_GetBounds(nullptr), UnknownInterface); }},
+        {"IRegionInfo_GetBoundingRegions(NULL)", [](Setting&) { EXPECT_EQ(IRegionInfo_GetBoundingRegions(nullptr), nullptr); }},
+        {"IRegionInfo_GetName(NULL)", [](Setting&) { EXPECT_EQ(IRegionInfo_GetName(nullptr), nullptr); }},
+        {"IRegionInfo_GetDisplayName(NULL)", [](Setting&) { EXPECT_EQ(IRegionInfo_GetDisplayName(nullptr), nullptr); }},
+        {"IRegionIterator_Next(NULL)", [](Setting&) { EXPECT_FALSE(IRegionIterator_Next(nullptr)); }},
+        {"IRegionIterator_Reset(NULL)", [](Setting&) { IRegionIterator_Reset(nullptr); }},
+        {"IRegionIterator_Count(NULL)", [](Setting&) { EXPECT_EQ(IRegionIterator_Count(nullptr), 0u); }},
+        {"IRegionIterator_Current(NULL)", [](Setting&) { EXPECT_THROW(IRegionIterator_Current(nullptr), badRegionException); }},
         {"IRegion_GetRegionInfo(NULL)", [](Setting&) { EXPECT_EQ(IRegion_GetRegionInfo(nullptr), nullptr); }},
         {"IRegion_GetResultCatalog(NULL)", [](Setting&) { EXPECT_EQ(IRegion_GetResultCatalog(nullptr), nullptr); }},
         {"CKRC_AddMeshRegion(NULL, root)", [](Setting& s) { EXPECT_EQ(CKRC_AddMeshRegion(nullptr, s.Root()), kRegionFailure); }},
@@ -97,7 +109,7 @@ const std::vector<NullArgumentCase>& Cases() {
     return cases;
 }
 
-TEST(NullArguments, EveryNullTheHeaderAllowsIsAnsweredWithoutEffect) {
+TEST(NullArguments, EveryNullIsAnsweredWithoutEffect) {
     for (const NullArgumentCase& row : Cases()) {
         SCOPED_TRACE(row.call);
         Setting setting;

@@ -47,18 +47,18 @@ struct Model {
     std::shared_ptr<void> owner;
 };
 
-Model MakeModel(const std::string& spec) {
-    const auto colon = spec.find(':');
-    if (colon == std::string::npos) throw std::invalid_argument("a model is kind:size, not " + spec);
-    const std::string kind = spec.substr(0, colon);
-    const unsigned long long size = std::stoull(spec.substr(colon + 1));
+Model MakeModel(const std::string& modelName) {
+    const auto colon = modelName.find(':');
+    if (colon == std::string::npos) throw std::invalid_argument("a model is kind:size, not " + modelName);
+    const std::string kind = modelName.substr(0, colon);
+    const unsigned long long size = std::stoull(modelName.substr(colon + 1));
     if (kind == "block") {
         auto model = std::make_shared<BlockModel>(static_cast<int>(size));
-        return {spec, model->RegionCount(), model->Root(), model};
+        return {modelName, model->RegionCount(), model->Root(), model};
     }
     if (kind == "chain-ascending" || kind == "chain-descending") {
         auto model = std::make_shared<ChainModel>(size, kind == "chain-ascending" ? ChainOrder::Ascending : ChainOrder::Descending);
-        return {spec, model->RegionCount(), model->Root(), model};
+        return {modelName, model->RegionCount(), model->Root(), model};
     }
     throw std::invalid_argument("unknown model kind " + kind);
 }
@@ -363,8 +363,8 @@ int Run(int argc, char** argv) {
         csv << "model,regions,phase,library,floor,ratio,repetitions\n";
     }
     std::printf("%-26s %9s  %-36s %10s %10s %7s\n", "model", "regions", "per region", "library", "floor", "ratio");
-    for (const std::string& spec : options.models) {
-        const Model model = MakeModel(spec);
+    for (const std::string& modelName : options.models) {
+        const Model model = MakeModel(modelName);
         const ModelResult result = Measure(model, options.repetitions);
         for (int phase = 0; phase < kPhaseCount; ++phase) {
             const double library = Median(result.library[phase]);

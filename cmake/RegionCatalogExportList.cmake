@@ -1,5 +1,6 @@
-# Reads the library's one export list, the module-definition file exports/regioncatalog.def. Used by
-# the build (the Linux version script) and by the scripts that check the built export tables.
+# Export lists: the module-definition files of the catalog (exports/regioncatalog.def) and of the tree
+# builder (treebuilder/regiontree.def). Read by the build (the Linux version scripts) and by the
+# scripts that check the built export tables.
 
 # rc_read_export_list(<def file> <names var> [<aliases var>])
 # Sets <names var> to every name of the EXPORTS block, in file order, and <aliases var> to "a=b" for
@@ -39,4 +40,27 @@ function(rc_write_export_names_header def_file header)
         string(APPEND content " \\\n    X(${name})")
     endforeach()
     file(CONFIGURE OUTPUT ${header} CONTENT "${content}\n" @ONLY)
+endfunction()
+
+# rc_export_only_listed(<shared library target> <def file>)
+# Exports from the library exactly the functions that its module-definition file lists, plus the type
+# information of the public Kvr:: interfaces and exceptions, which other modules need for their casts
+# and catches. Windows reads the file itself; elsewhere a version script is made from it at configure
+# time, and a changed list configures anew. The file's path stays in the target's
+# REGIONCATALOG_EXPORT_LIST property for the checks of the built tables.
+function(rc_export_only_listed target def_file)
+    get_filename_component(def_path ${def_file} ABSOLUTE)
+    set_target_properties(${target} PROPERTIES REGIONCATALOG_EXPORT_LIST ${def_path})
+    if(WIN32)
+        target_sources(${target} PRIVATE ${def_path})
+        return()
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def_path})
+    rc_read_export_list(${def_path} exported_names)
+    list(JOIN exported_names ";\n    " globals)
+    # The linker matches C++ names as they read, so no patterns of one compiler's mangling appear.
+    set(version_script ${CMAKE_CURRENT_BINARY_DIR}/${target}.map)
+    file(WRITE ${version_script} "{\n  global:\n    ${globals};\n    extern \"C++\" {\n      typeinfo?for?Kvr::*;\n      typeinfo?name?for?Kvr::*;\n    };\n  local: *;\n};\n")
+    target_link_options(${target} PRIVATE -Wl,--version-script=${version_script})
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${version_script} ${def_path})
 endfunction()

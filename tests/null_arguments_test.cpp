@@ -10,6 +10,7 @@
 
 #include "RegionCatalogInterfaces.h"
 #include "fixtures/LibraryNames.h"
+#include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "regioncatalog.h"
 
@@ -38,13 +39,6 @@ struct Setting {
     RegionCatalogHandle catalog = nullptr;
     RegionIteratorHandle regions = nullptr;
 };
-
-// Stands in an out-parameter before a call, so that a write through it would show.
-template <class Handle>
-Handle Marker() {
-    static int marker;
-    return reinterpret_cast<Handle>(&marker);
-}
 
 struct NullArgumentCase {
     const char* call;

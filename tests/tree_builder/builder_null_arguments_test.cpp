@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "TreeBuilderFixtures.h"
+#include "fixtures/OutParameterMarker.h"
 
 namespace rctest {
 namespace {
@@ -53,13 +54,6 @@ struct Setting {
     RegionTreeNodeHandle child = nullptr;
     RegionHandle region = nullptr;
 };
-
-// Stands in an out-pointer before a call, so that a write through it shows.
-template <class Pointer>
-Pointer Marker() {
-    static int marker;
-    return reinterpret_cast<Pointer>(&marker);
-}
 
 constexpr const char* kUnchanged = "2:1(4) 4:0() data kept";
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "MeshInterfaces.h"
-#include "regioncatalog.h"
+#include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
 
 namespace rcbench {
 

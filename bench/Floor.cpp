@@ -8,7 +8,7 @@
 #include <boost/core/null_deleter.hpp>
 #include <boost/make_shared.hpp>
 
-#include "Bedrock.h"
+#include <regioncatalog/Bedrock.h>
 
 namespace rcbench {
 namespace {

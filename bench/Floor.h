@@ -13,8 +13,8 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "MeshInterfaces.h"
-#include "RegionCatalogInterfaces.h"
+#include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/RegionCatalogInterfaces.h>
 
 namespace rcbench {
 

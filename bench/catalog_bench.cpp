@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "BlockModel.h"
-#include "Bedrock.h"
+#include <regioncatalog/Bedrock.h>
 #include "ChainModel.h"
 #include "CountingAllocator.h"
 #include "Floor.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rcbench {
 namespace {

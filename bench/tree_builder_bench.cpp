@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "regiontree.h"
+#include <regioncatalog/regiontree.h>
 
 namespace rcbench {
 namespace {

@@ -1,9 +1,6 @@
 # Install rules: the four libraries, the public headers, the RegionCatalog CMake package that gives
 # consumers the imported targets RegionCatalog::regioncatalog, ::regiontree, ::interfaces,
 # ::KvrSupportedInterface and ::Bedrock, and the pkg-config files regioncatalog.pc and regiontree.pc.
-#
-# Headers: every header under regioncatalog/, which is how consumers name the C++ ones
-# (<regioncatalog/RegionTree.h>); the C headers are reached as <regioncatalog.h> and <regiontree.h>.
 
 include(CMakePackageConfigHelpers)
 
@@ -21,15 +18,9 @@ install(TARGETS regioncatalog regiontree regioncatalog_interfaces KvrSupportedIn
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
-# The C header sits beside the string library's BSTR header that it includes, under regioncatalog/;
-# <regioncatalog.h> at the top forwards to it, so no generic name lands on the include path.
-install(FILES include/regioncatalog.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog)
-install(FILES cmake/regioncatalog-forward.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} RENAME regioncatalog.h)
-install(FILES include/regiontree.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY include/regioncatalog/ interfaces/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog
-    FILES_MATCHING PATTERN "*.h")
-install(FILES platform/KvrSupportedInterface/KvrSupportedInterface.h platform/Bedrock/Bedrock.h platform/Bedrock/BedrockBstr.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/regioncatalog)
+# The public header folder installs as it stands in the source tree: consumers include every header
+# as <regioncatalog/...>, exactly as the tree itself does.
+install(DIRECTORY include/regioncatalog DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 install(EXPORT RegionCatalogTargets NAMESPACE RegionCatalog:: DESTINATION ${REGIONCATALOG_PACKAGE_DIR})
 configure_package_config_file(cmake/RegionCatalogConfig.cmake.in

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "MeshInterfaces.h"
-#include "regioncatalog.h"
+#include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
 #if defined(_WIN32)
 #include <windows.h>  // before oleauto.h, which needs its types
 #include <oleauto.h>

@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <wchar.h>
 
-#include <regiontree.h>
+#include <regioncatalog/regiontree.h>
 #if defined(_WIN32)
 #include <windows.h> /* before oleauto.h, which needs its types */
 #include <oleauto.h>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "RegionCatalog.h"
-#include "RegionInterfaces.h"
-#include "regioncatalog.h"
+#include <regioncatalog/RegionInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
 
 namespace Kvr {
 namespace DataInterfaces {

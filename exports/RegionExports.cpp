@@ -1,9 +1,9 @@
 // Exported forwarders to regions, region infos and region iterators.
-#include "Bedrock.h"
+#include <regioncatalog/Bedrock.h>
 #include "HandleCasts.h"
-#include "InterfaceQuery.h"
+#include <regioncatalog/InterfaceQuery.h>
 #include "Region.h"
-#include "RegionExceptions.h"
+#include <regioncatalog/RegionExceptions.h>
 
 using namespace Kvr::DataInterfaces;
 using Kvr::SupportedInterface::QueryInterface;

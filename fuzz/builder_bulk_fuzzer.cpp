@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "MeshInterfaces.h"
-#include "RegionIterator.h"
-#include "regiontree.h"
+#include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/RegionIterator.h>
+#include <regioncatalog/regiontree.h>
 
 namespace rcfuzz {
 namespace {

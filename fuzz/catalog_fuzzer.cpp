@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "CatalogModel.h"
-#include "RegionCatalogInterfaces.h"
+#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/RecordingMeshRegion.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rcfuzz {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <boost/make_shared.hpp>
 
-#include "Bedrock.h"
+#include <regioncatalog/Bedrock.h>
 #include "Region.h"
 #include "RegionCatalog.h"
 

@@ -3,7 +3,7 @@
 
 #include <boost/core/null_deleter.hpp>
 
-#include "RegionExceptions.h"
+#include <regioncatalog/RegionExceptions.h>
 #include "RegionRelease.h"
 
 namespace Kvr {

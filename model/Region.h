@@ -10,7 +10,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "MeshInterfaces.h"
+#include <regioncatalog/MeshInterfaces.h>
 #include "RegionTypes.h"
 
 namespace Kvr {

@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "Region.h"
-#include "RegionExceptions.h"
+#include <regioncatalog/RegionExceptions.h>
 
 namespace Kvr {
 namespace DataInterfaces {

@@ -8,7 +8,7 @@
 
 #include <boost/weak_ptr.hpp>
 
-#include "MeshInterfaces.h"
+#include <regioncatalog/MeshInterfaces.h>
 #include "RegionTypes.h"
 
 namespace Kvr {

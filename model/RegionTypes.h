@@ -7,7 +7,7 @@
 
 #include <boost/shared_ptr.hpp>
 
-#include "RegionInterfaces.h"
+#include <regioncatalog/RegionInterfaces.h>
 
 namespace Kvr {
 namespace DataInterfaces {

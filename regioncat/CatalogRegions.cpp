@@ -1,7 +1,7 @@
 // Walking the catalog through its exported functions.
 #include "CatalogRegions.h"
 
-#include <regiontree.h>
+#include <regioncatalog/regiontree.h>
 
 #include <algorithm>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "GmshModel.h"
 
-#include <regioncatalog.h>
+#include <regioncatalog/regioncatalog.h>
 
 #include <cstdint>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 
 #include "GmshModel.h"
 
-#include <regioncatalog.h>
-#include <regiontree.h>
+#include <regioncatalog/regioncatalog.h>
+#include <regioncatalog/regiontree.h>
 
 #include <cstdint>
 #include <memory>

@@ -19,7 +19,7 @@
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

@@ -1,6 +1,6 @@
 // The platform string library: integer text, wide strings decoded from UTF-8, owned BSTRs, and
 // outside Windows the BSTR functions themselves in the Windows layout.
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 #include <climits>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Bedrock.h"
+#include <regioncatalog/Bedrock.h>
 
 namespace rctest {
 namespace {

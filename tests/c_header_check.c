@@ -3,7 +3,7 @@
  * export the header does not declare, fails the build. The exported definitions are checked
  * against the same declarations when the library compiles them as C++. */
 #include "RegionCatalogExportNames.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 struct RegionCatalogCHeader {
     RegionCatalogHandle catalog;

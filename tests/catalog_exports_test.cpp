@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "RegionCatalogInterfaces.h"
+#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

@@ -13,8 +13,8 @@
 #include <dlfcn.h>
 #endif
 
-#include "InterfaceQuery.h"
-#include "RegionInterfaces.h"
+#include <regioncatalog/InterfaceQuery.h>
+#include <regioncatalog/RegionInterfaces.h>
 
 namespace rctest {
 namespace {

@@ -13,7 +13,7 @@
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

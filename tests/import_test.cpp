@@ -15,7 +15,7 @@
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
 #include "fixtures/RegionWalks.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

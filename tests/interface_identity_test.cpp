@@ -11,11 +11,11 @@
 #include "IdentityPeer.h"
 #include "Region.h"
 #include "RegionCatalog.h"
-#include "RegionCatalogInterfaces.h"
+#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

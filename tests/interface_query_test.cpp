@@ -1,7 +1,7 @@
 // The interface query as another module meets it: the library's own catalogs and regions, made and
 // filled through the exported functions, asked for every identity with this program's identity
 // objects, and meshes of this program found behind them by the library's run-time casts.
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@
 
 #include "Region.h"
 #include "RegionCatalog.h"
-#include "RegionCatalogInterfaces.h"
+#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "InterfaceQuery.h"
+#include <regioncatalog/InterfaceQuery.h>
 #include "fixtures/UnexpectedErrorHandlers.h"
 
 namespace rctest {

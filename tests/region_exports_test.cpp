@@ -14,12 +14,12 @@
 #include <gtest/gtest.h>
 
 #include "Region.h"
-#include "RegionCatalogInterfaces.h"
+#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

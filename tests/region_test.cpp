@@ -11,11 +11,11 @@
 
 #include "Region.h"
 #include "RegionCatalog.h"
-#include "RegionExceptions.h"
+#include <regioncatalog/RegionExceptions.h>
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

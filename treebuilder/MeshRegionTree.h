@@ -11,7 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "MeshInterfaces.h"
+#include <regioncatalog/MeshInterfaces.h>
 
 namespace Kvr {
 namespace TreeBuilder {

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <new>
 
-#include "InterfaceQuery.h"
+#include <regioncatalog/InterfaceQuery.h>
 #include "MeshRegionTree.h"
-#include "RegionInterfaces.h"
-#include "regiontree.h"
+#include <regioncatalog/RegionInterfaces.h>
+#include <regioncatalog/regiontree.h>
 
 using Kvr::DataInterfaces::IMesh;
 using Kvr::DataInterfaces::IRegion;

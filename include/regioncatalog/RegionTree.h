@@ -5,12 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <regiontree.h>
+#include <regioncatalog/regiontree.h>
 
 namespace Kvr {
 namespace TreeBuilder {
@@ -112,6 +113,31 @@ inline void Import(RegionCatalogHandle catalog, const RegionTreeNode& root) {
     if (catalog == nullptr) throw RegionTreeError("Import: catalog is null");
     CKRC_AddMeshRegion(catalog, root.MeshRegion());
 }
+
+// A catalog of the library, freed with the object. Catalogs keep the meshes of a tree without owning
+// them: free a catalog before every tree it imported from (declare the trees first).
+class Catalog {
+public:
+    // Throws std::bad_alloc when the catalog cannot be made.
+    Catalog() {
+        if (CKRC_CreateRegionCatalog(&catalog) != kRegionSuccess) throw std::bad_alloc();
+    }
+    ~Catalog() { CKRC_FreeRegionCatalog(catalog); }
+    Catalog(Catalog&& other) noexcept : catalog(std::exchange(other.catalog, nullptr)) {}
+    Catalog& operator=(Catalog&& other) noexcept {
+        std::swap(catalog, other.catalog);
+        return *this;
+    }
+    Catalog(const Catalog&) = delete;
+    Catalog& operator=(const Catalog&) = delete;
+
+    // Imports the tree under `root`; exceptions of the catalog pass out.
+    void Import(const RegionTreeNode& root) const { TreeBuilder::Import(catalog, root); }
+    RegionCatalogHandle Handle() const { return catalog; }
+
+private:
+    RegionCatalogHandle catalog = nullptr;
+};
 
 // The data pointer of the node that `region` was imported from, or null for a region the builder
 // did not make.

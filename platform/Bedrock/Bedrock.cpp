@@ -1,5 +1,5 @@
 // Strings and integer text of the platform string library.
-#include "Bedrock.h"
+#include <regioncatalog/Bedrock.h>
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 // group lives. A group goes with the last identity of its type and the registry with the
 // last identity of all, so that a module loaded and unloaded again and again leaves nothing behind,
 // and an identity made during exit, after the others are gone, starts a registry of its own.
-#include "KvrSupportedInterface.h"
+#include <regioncatalog/KvrSupportedInterface.h>
 
 #include <algorithm>
 #include <atomic>

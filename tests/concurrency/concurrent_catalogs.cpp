@@ -17,8 +17,8 @@
 #endif
 
 #include "BlockModel.h"
-#include "RegionCatalogInterfaces.h"
-#include "regioncatalog.h"
+#include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
 
 namespace {
 

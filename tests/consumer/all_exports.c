@@ -4,7 +4,7 @@
  * answer is the expected one. */
 #include <stdio.h>
 
-#include <regioncatalog.h>
+#include <regioncatalog/regioncatalog.h>
 
 static int failures = 0;
 

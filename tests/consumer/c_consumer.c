@@ -2,7 +2,7 @@
  * frees it. Exits with 0 when every answer is the expected one. */
 #include <stdio.h>
 
-#include <regioncatalog.h>
+#include <regioncatalog/regioncatalog.h>
 
 static int failures = 0;
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
-#include <regioncatalog.h>
+#include <regioncatalog/regioncatalog.h>
 
 namespace {
 

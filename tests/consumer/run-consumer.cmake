@@ -2,7 +2,7 @@
 # project against that prefix alone.
 #
 # cmake -DBUILD_DIR=<library build> -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
-#       -DGENERATOR=<generator> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> [-DCONFIG=<build type>]
+#       [-DEXAMPLES_SOURCE_DIR=<the examples' folder>] -DGENERATOR=<generator> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> [-DCONFIG=<build type>]
 #       [-DEXTRA_FLAGS=<flags for compiling and linking>] [-DCXX_FLAGS=<the library's C++ flags>]
 #       -P run-consumer.cmake
 
@@ -34,12 +34,21 @@ foreach(header IN LISTS installed_headers)
     endif()
 endforeach()
 
-run_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
-    "-DCMAKE_BUILD_TYPE=${CONFIG}" -DCMAKE_PREFIX_PATH=${prefix}
-    -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS} ${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
-run_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
+# build_against_prefix(<source folder> <build folder> <program>...): configures and builds a project
+# against the prefix alone, then runs each program it names.
+function(build_against_prefix source_dir build_dir)
+    run_step("configure ${source_dir}" ${CMAKE_COMMAND} -S ${source_dir} -B ${build_dir} -G ${GENERATOR}
+        "-DCMAKE_BUILD_TYPE=${CONFIG}" -DCMAKE_PREFIX_PATH=${prefix}
+        -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+        "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}" "-DCMAKE_CXX_FLAGS=${EXTRA_FLAGS} ${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
+    run_step("build ${source_dir}" ${CMAKE_COMMAND} --build ${build_dir})
+    foreach(program IN LISTS ARGN)
+        run_step(${program} ${build_dir}/${program})
+    endforeach()
+endfunction()
 
-foreach(program interface_consumer c_consumer tree_consumer)
-    run_step(${program} ${consumer_build}/${program})
-endforeach()
+build_against_prefix(${CONSUMER_SOURCE_DIR} ${consumer_build} interface_consumer c_consumer tree_consumer)
+# The examples build against an install exactly as they stand in the source tree.
+if(DEFINED EXAMPLES_SOURCE_DIR)
+    build_against_prefix(${EXAMPLES_SOURCE_DIR} ${WORK_DIR}/examples regioncatalog_demo regioncatalog_c_example)
+endif()

@@ -13,7 +13,7 @@
 #include "RegionCatalogExportNames.h"
 #include "foreign_tree.h"
 #include "library_loader.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 static int failures = 0;
 

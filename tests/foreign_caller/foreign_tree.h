@@ -3,7 +3,7 @@
 #ifndef FOREIGN_TREE_H
 #define FOREIGN_TREE_H
 
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 #ifdef __cplusplus
 extern "C" {

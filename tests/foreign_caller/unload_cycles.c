@@ -7,7 +7,7 @@
 #include <stdlib.h>
 
 #include "library_loader.h"
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 enum { kRounds = 4 };
 

@@ -3,11 +3,11 @@
 
 #include <stdexcept>
 
-#include "InterfaceQuery.h"
-#include "MeshInterfaces.h"
+#include <regioncatalog/InterfaceQuery.h>
+#include <regioncatalog/MeshInterfaces.h>
 #include "Region.h"
 #include "RegionCatalog.h"
-#include "RegionInterfaces.h"
+#include <regioncatalog/RegionInterfaces.h>
 
 namespace rctest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "KvrSupportedInterface.h"
+#include <regioncatalog/KvrSupportedInterface.h>
 
 #if defined(_WIN32)
 #  if defined(IDENTITY_PEER_BUILD)

@@ -1,8 +1,8 @@
 // A module that tests load and unload at run time, making identities of its own while it is loaded.
 #include <cstdint>
 
-#include "InterfaceQuery.h"
-#include "RegionInterfaces.h"
+#include <regioncatalog/InterfaceQuery.h>
+#include <regioncatalog/RegionInterfaces.h>
 
 #if defined(_WIN32)
 #  define RELOADABLE_PEER_API __declspec(dllexport)

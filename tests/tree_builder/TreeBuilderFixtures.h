@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "MeshInterfaces.h"
-#include "regiontree.h"
+#include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/regiontree.h>
 
 namespace rctest {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "InterfaceQuery.h"
-#include "RegionInterfaces.h"
+#include <regioncatalog/InterfaceQuery.h>
+#include <regioncatalog/RegionInterfaces.h>
 #include "TreeBuilderFixtures.h"
 
 namespace rctest {

@@ -1,7 +1,7 @@
 /* The tree builder's C header on its own, as a C99 compiler sees it: every function taken at the
  * exact type of its declaration, so that a declaration a C compiler cannot read, or one whose C type
  * drifts, fails the build. */
-#include "regiontree.h"
+#include <regioncatalog/regiontree.h>
 
 struct RegionTreeCApi {
     RegionStatus (*createTree)(RegionTreeHandle*);

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "InterfaceQuery.h"
-#include "RegionInterfaces.h"
+#include <regioncatalog/InterfaceQuery.h>
+#include <regioncatalog/RegionInterfaces.h>
 #include "TreeBuilderFixtures.h"
 
 namespace rctest {

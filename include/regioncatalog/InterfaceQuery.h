@@ -5,8 +5,8 @@
 
 #include <type_traits>
 
-#include "InterfaceVisibility.h"
-#include "KvrSupportedInterface.h"
+#include <regioncatalog/InterfaceVisibility.h>
+#include <regioncatalog/KvrSupportedInterface.h>
 
 namespace Kvr {
 namespace SupportedInterface {

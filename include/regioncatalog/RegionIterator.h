@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "InterfaceVisibility.h"
+#include <regioncatalog/InterfaceVisibility.h>
 
 namespace Kvr {
 namespace DataInterfaces {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "InterfaceQuery.h"
-#include "InterfaceVisibility.h"
-#include "RegionIterator.h"
+#include <regioncatalog/InterfaceQuery.h>
+#include <regioncatalog/InterfaceVisibility.h>
+#include <regioncatalog/RegionIterator.h>
 
 namespace Kvr {
 namespace DataInterfaces {

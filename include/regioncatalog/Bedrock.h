@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "BedrockBstr.h"
+#include <regioncatalog/BedrockBstr.h>
 
 namespace Kvr {
 namespace Bedrock {

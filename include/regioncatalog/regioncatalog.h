@@ -36,7 +36,7 @@
 
 /* BSTRs outside Windows come from the platform string library (libBedrock); on Windows use
  * <oleauto.h>. */
-#include "BedrockBstr.h"
+#include <regioncatalog/BedrockBstr.h>
 
 #if defined(REGIONCATALOG_BUILD) && !defined(_WIN32)
 #define RC_EXPORT __attribute__((visibility("default")))

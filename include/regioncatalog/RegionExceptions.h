@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "InterfaceVisibility.h"
+#include <regioncatalog/InterfaceVisibility.h>
 
 namespace Kvr {
 namespace DataInterfaces {

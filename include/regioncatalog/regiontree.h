@@ -26,7 +26,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "regioncatalog.h"
+#include <regioncatalog/regioncatalog.h>
 
 #if defined(REGIONTREE_BUILD) && !defined(_WIN32)
 #define RCTB_EXPORT __attribute__((visibility("default")))

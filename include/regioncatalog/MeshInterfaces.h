@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "InterfaceVisibility.h"
-#include "RegionIterator.h"
+#include <regioncatalog/InterfaceVisibility.h>
+#include <regioncatalog/RegionIterator.h>
 
 namespace Kvr {
 namespace DataInterfaces {

@@ -1,0 +1,233 @@
+// One walk over a catalog into flat arrays, then the bounding regions resolved to positions and the
+// transpose counted out. The catalog's iterator and each region's bounding-region iterator are
+// shared with every other holder, so each is put back where it stood, also when something throws.
+#include "CatalogArrays.h"
+
+#include <cstddef>
+#include <limits>
+#include <new>
+
+#include <regioncatalog/InterfaceQuery.h>
+
+namespace Kvr {
+namespace CatalogArrays {
+
+using DataInterfaces::IIterator;
+using DataInterfaces::IRegion;
+using DataInterfaces::IRegionCatalog;
+using DataInterfaces::IRegionInfo;
+using SupportedInterface::QueryInterface;
+
+namespace {
+
+constexpr std::size_t kNotFound = std::numeric_limits<std::size_t>::max();
+
+RegionHandle ToHandle(IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
+IRegion* AsRegion(RegionHandle region) { return reinterpret_cast<IRegion*>(region); }
+
+// Where a shared region iterator stands. Next(0) tells an iterator on an element from one on none
+// without moving it, and without the exception that Current() throws on none.
+struct StandingPlace {
+    IRegion* region = nullptr;  // null: on no element
+    bool stepped = true;        // false: a Reset left it on its first element, not yet stepped onto
+};
+
+// The catalog's iterator: at its end, or on an entry. On the first entry, Ready (after Reset) and
+// Walking differ only in what the next step does, so one step tells them apart; the walk that
+// follows resets it anyway.
+StandingPlace CatalogPlaceOf(IIterator<IRegion>& iterator) {
+    StandingPlace place;
+    if (!iterator.Next(0)) return place;
+    place.region = iterator.Current();
+    place.stepped = !(iterator.Next(1) && iterator.Current() == place.region);
+    return place;
+}
+
+// Puts an iterator back on `place`, given the position of its region in the walk when known.
+void Restore(IIterator<IRegion>& iterator, const StandingPlace& place, std::size_t position, bool atEndAlready) {
+    if (place.region == nullptr) {
+        if (!atEndAlready) {
+            while (iterator.Next(1)) {
+            }
+        }
+        return;
+    }
+    iterator.Reset();
+    if (!place.stepped) return;
+    if (position != kNotFound) {
+        iterator.Next(position + 1);
+        return;
+    }
+    while (iterator.Next(1)) {
+        if (iterator.Current() == place.region) return;
+    }
+}
+
+// Reads one region's bounding regions onto the link arrays; the pointer of each bounding region
+// waits in boundIndices until the table of positions exists.
+void ReadBounds(IRegion& region, OwnedArrays& out) {
+    IRegionInfo* info = QueryInterface<IRegionInfo>(&region);
+    if (info == nullptr) return;
+    IIterator<IRegion>& bounds = *info->GetBoundingRegions();
+    const bool onElement = bounds.Next(0);
+    IRegion* const standing = onElement ? bounds.Current() : nullptr;
+    std::size_t standingPosition = kNotFound;
+    bounds.Reset();
+    try {
+        for (std::size_t position = 0; bounds.Next(1); ++position) {
+            IRegion* bound = bounds.Current();
+            if (bound == standing && standingPosition == kNotFound) standingPosition = position;
+            out.boundIds.push_back(bound->Id());
+            out.boundIndices.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(bound)));
+        }
+    } catch (...) {
+        bounds.Reset();
+        if (onElement && standingPosition != kNotFound) bounds.Next(standingPosition + 1);
+        throw;
+    }
+    bounds.Reset();
+    if (onElement && standingPosition != kNotFound) bounds.Next(standingPosition + 1);
+}
+
+// Positions of regions by identity, found from their ids. Dense ids, the usual kind, land in
+// neighbouring slots when the id itself is the slot, which keeps the lookups in cache; ids that
+// pile up in a few slots make the table start over with a mixing hash.
+class PositionTable {
+public:
+    PositionTable(const std::vector<RegionHandle>& regions, const std::vector<std::int64_t>& ids) {
+        std::size_t capacity = 2;
+        while (capacity < 2 * regions.size()) capacity *= 2;
+        slots.assign(capacity, Slot{nullptr, -1});
+        mask = capacity - 1;
+        for (unsigned bit = 0; (std::size_t{1} << bit) < capacity; ++bit) bits = bit + 1;
+        if (!Fill(regions, ids, 4 * regions.size() + 64)) {
+            mixed = true;
+            slots.assign(capacity, Slot{nullptr, -1});
+            Fill(regions, ids, std::numeric_limits<std::size_t>::max());
+        }
+    }
+
+    // The position of `region`, whose id is `id`, or -1 when it is not in the table.
+    std::int64_t Find(const IRegion* region, std::int64_t id) const {
+        for (std::size_t slot = SlotOf(id);; slot = (slot + 1) & mask) {
+            const Slot& entry = slots[slot];
+            if (entry.region == region) return entry.position;
+            if (entry.region == nullptr) return -1;
+        }
+    }
+
+private:
+    struct Slot {
+        const IRegion* region;
+        std::int64_t position;
+    };
+
+    std::size_t SlotOf(std::int64_t id) const {
+        const auto key = static_cast<std::uint64_t>(id);
+        if (!mixed) return static_cast<std::size_t>(key & mask);
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+
+    // Inserts every region, the first of repeats; false when the probes pass `probeLimit`.
+    bool Fill(const std::vector<RegionHandle>& regions, const std::vector<std::int64_t>& ids, std::size_t probeLimit) {
+        std::size_t probes = 0;
+        for (std::size_t position = 0; position < regions.size(); ++position) {
+            const IRegion* region = AsRegion(regions[position]);
+            std::size_t slot = SlotOf(ids[position]);
+            while (slots[slot].region != nullptr && slots[slot].region != region) {
+                slot = (slot + 1) & mask;
+                if (++probes > probeLimit) return false;
+            }
+            if (slots[slot].region == nullptr) slots[slot] = Slot{region, static_cast<std::int64_t>(position)};
+        }
+        return true;
+    }
+
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+    unsigned bits = 1;
+    bool mixed = false;
+};
+
+void ResolveAndTranspose(OwnedArrays& out) {
+    const PositionTable table(out.regions, out.ids);
+    const std::size_t count = out.ids.size();
+    out.boundedOffsets.assign(count + 1, 0);
+    for (std::size_t link = 0; link < out.boundIndices.size(); ++link) {
+        const auto* bound = reinterpret_cast<const IRegion*>(static_cast<std::intptr_t>(out.boundIndices[link]));
+        const std::int64_t position = table.Find(bound, out.boundIds[link]);
+        out.boundIndices[link] = position;
+        if (position >= 0) ++out.boundedOffsets[static_cast<std::size_t>(position) + 1];
+    }
+    for (std::size_t region = 0; region < count; ++region) out.boundedOffsets[region + 1] += out.boundedOffsets[region];
+    out.boundedIndices.resize(static_cast<std::size_t>(out.boundedOffsets[count]));
+    // Each row is filled through its start offset, which ends at the next row's start; shifting the
+    // offsets by one restores the starts.
+    for (std::size_t region = 0; region < count; ++region) {
+        for (auto link = out.boundOffsets[region]; link < out.boundOffsets[region + 1]; ++link) {
+            const std::int64_t target = out.boundIndices[static_cast<std::size_t>(link)];
+            if (target < 0) continue;
+            out.boundedIndices[static_cast<std::size_t>(out.boundedOffsets[static_cast<std::size_t>(target)]++)] =
+                static_cast<std::int64_t>(region);
+        }
+    }
+    for (std::size_t region = count; region > 0; --region) out.boundedOffsets[region] = out.boundedOffsets[region - 1];
+    out.boundedOffsets[0] = 0;
+}
+
+}  // namespace
+
+OwnedArrays::OwnedArrays() : RegionCatalogArrays{} {}
+
+void OwnedArrays::Publish() {
+    count = ids.size();
+    boundCount = boundIds.size();
+    boundedCount = boundedIndices.size();
+    RegionCatalogArrays::ids = ids.data();
+    RegionCatalogArrays::dimensions = dimensions.data();
+    RegionCatalogArrays::boundOffsets = boundOffsets.data();
+    RegionCatalogArrays::boundIds = boundIds.data();
+    RegionCatalogArrays::boundIndices = boundIndices.data();
+    RegionCatalogArrays::boundedOffsets = boundedOffsets.data();
+    RegionCatalogArrays::boundedIndices = boundedIndices.data();
+    RegionCatalogArrays::regions = regions.data();
+}
+
+void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
+    IIterator<IRegion>& iterator = *catalog.GetRegions();
+    const StandingPlace place = CatalogPlaceOf(iterator);
+    std::size_t standingPosition = kNotFound;
+    bool atEnd = false;
+    try {
+        const std::size_t expected = iterator.Count();
+        out.ids.reserve(expected);
+        out.dimensions.reserve(expected);
+        out.boundOffsets.reserve(expected + 1);
+        out.regions.reserve(expected);
+        out.boundOffsets.push_back(0);
+        iterator.Reset();
+        while (iterator.Next(1)) {
+            IRegion* region = iterator.Current();
+            if (region == place.region && standingPosition == kNotFound) standingPosition = out.regions.size();
+            out.regions.push_back(ToHandle(region));
+            out.ids.push_back(region->Id());
+            out.dimensions.push_back(region->Dimension());
+            ReadBounds(*region, out);
+            out.boundOffsets.push_back(static_cast<std::int64_t>(out.boundIds.size()));
+        }
+        atEnd = true;
+    } catch (...) {
+        try {
+            Restore(iterator, place, standingPosition, atEnd);
+        } catch (...) {
+            // The first failure is the one to report; the iterator is as far as it got.
+        }
+        throw;
+    }
+    Restore(iterator, place, standingPosition, atEnd);
+    ResolveAndTranspose(out);
+    out.Publish();
+}
+
+}  // namespace CatalogArrays
+}  // namespace Kvr

@@ -345,7 +345,8 @@ PYBIND11_MODULE(_core, module) {
             [](const std::shared_ptr<CatalogState>& catalog, py::object id) {
                 IRegion* region = Find(*catalog, id);
                 if (region == nullptr) {
-                    PyErr_SetObject(PyExc_KeyError, id.ptr());
+                    // As a tuple, so that even None arrives as the key itself.
+                    PyErr_SetObject(PyExc_KeyError, py::make_tuple(id).ptr());
                     throw py::error_already_set();
                 }
                 return Region{catalog, region};

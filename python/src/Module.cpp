@@ -4,12 +4,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <regioncatalog/InterfaceQuery.h>
@@ -99,17 +99,23 @@ std::vector<Node> AddBulk(const std::shared_ptr<TreeState>& tree, const BulkArra
     return nodes;
 }
 
-// The entries to import when no roots are given: each one that no entry lists as its child, then,
-// in entry order, each one still missing, which only cycles without a root leave.
+std::size_t DistinctIds(const std::vector<std::int32_t>& ids) {
+    if (std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<std::int32_t>()) == ids.end()) return ids.size();
+    std::vector<std::int32_t> sorted(ids);
+    std::sort(sorted.begin(), sorted.end());
+    return static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
+}
+
+// Without roots given: every entry that no entry lists as its child, then, in entry order, each
+// entry still missing, which only a cycle without a root leaves out. Which roots an entry's node is
+// reached from changes nothing in the catalog, so entries sharing an id need no grouping.
 std::shared_ptr<CatalogState> BuildCatalog(py::handle ids, py::handle dimensions, py::handle childOffsets, py::handle childIndices,
                                            py::handle roots) {
     const BulkArrays bulk = ReadBulk(ids, dimensions, childOffsets, childIndices);
     std::vector<std::size_t> rootEntries;
     if (!roots.is_none()) {
         const std::int64_t last = static_cast<std::int64_t>(bulk.ids.size()) - 1;
-        for (std::int64_t entry : SignedIntegers(roots, "roots", 0, std::max<std::int64_t>(last, -1))) {
-            rootEntries.push_back(static_cast<std::size_t>(entry));
-        }
+        for (std::int64_t entry : SignedIntegers(roots, "roots", 0, last)) rootEntries.push_back(static_cast<std::size_t>(entry));
     }
     auto tree = std::make_shared<TreeState>();
     const std::vector<Node> nodes = AddBulk(tree, bulk);
@@ -120,13 +126,16 @@ std::shared_ptr<CatalogState> BuildCatalog(py::handle ids, py::handle dimensions
         catalog->Import(chosen);
         return catalog;
     }
-    std::unordered_set<std::int32_t> children;
-    for (std::size_t child : bulk.childIndices) children.insert(bulk.ids[child]);
+    std::vector<bool> isChild(nodes.size(), false);
+    for (std::size_t child : bulk.childIndices) isChild[child] = true;
     std::vector<Node> natural;
     for (std::size_t entry = 0; entry < nodes.size(); ++entry) {
-        if (children.count(bulk.ids[entry]) == 0) natural.push_back(nodes[entry]);
+        if (!isChild[entry]) natural.push_back(nodes[entry]);
     }
     catalog->Import(natural);
+    RegionIteratorHandle regions = nullptr;
+    CKRC_GetRegions(catalog->catalog.Handle(), &regions);
+    if (IRegionIterator_Count(regions) == DistinctIds(bulk.ids)) return catalog;
     for (std::size_t entry = 0; entry < nodes.size(); ++entry) {
         RegionHandle found = nullptr;
         if (CKRC_GetRegion(catalog->catalog.Handle(), bulk.ids[entry], &found) != kRegionSuccess) catalog->Import({nodes[entry]});

@@ -16,7 +16,6 @@ using DataInterfaces::IIterator;
 using DataInterfaces::IRegion;
 using DataInterfaces::IRegionCatalog;
 using DataInterfaces::IRegionInfo;
-using SupportedInterface::QueryInterface;
 
 namespace {
 
@@ -63,10 +62,18 @@ void Restore(IIterator<IRegion>& iterator, const StandingPlace& place, std::size
     }
 }
 
+// The region's info, or null when it has none. Unlike the library's own query, a question that
+// throws (out of memory making an identity, say) fails the read instead of reading as "no info".
+IRegionInfo* InfoOf(IRegion& region) {
+    const SupportedInterface::InterfaceID& identity = SupportedInterface::InterfaceIdOf<IRegionInfo>();
+    if (!region.Supports(identity)) return nullptr;
+    return static_cast<IRegionInfo*>(region.GetInterface(identity).object);
+}
+
 // Reads one region's bounding regions onto the link arrays; the pointer of each bounding region
 // waits in boundIndices until the table of positions exists.
 void ReadBounds(IRegion& region, OwnedArrays& out) {
-    IRegionInfo* info = QueryInterface<IRegionInfo>(&region);
+    IRegionInfo* info = InfoOf(region);
     if (info == nullptr) return;
     IIterator<IRegion>& bounds = *info->GetBoundingRegions();
     const bool onElement = bounds.Next(0);

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <regioncatalog/InterfaceQuery.h>
-
 #include "Buffers.h"
 #include "Objects.h"
 
@@ -22,7 +20,6 @@ using namespace py::literals;
 
 using Kvr::DataInterfaces::IRegion;
 using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::SupportedInterface::QueryInterface;
 
 namespace rcpython {
 namespace {
@@ -55,7 +52,7 @@ IRegion* Find(CatalogState& catalog, py::handle key) {
 }
 
 std::string NameOf(IRegion* region, bool display) {
-    IRegionInfo* info = QueryInterface<IRegionInfo>(region);
+    IRegionInfo* info = InfoOf(region);
     if (info == nullptr) return "";
     return display ? info->GetDisplayName() : info->GetName();
 }

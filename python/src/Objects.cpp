@@ -12,7 +12,6 @@ namespace py = pybind11;
 using Kvr::DataInterfaces::IIterator;
 using Kvr::DataInterfaces::IRegion;
 using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::SupportedInterface::QueryInterface;
 
 namespace rcpython {
 
@@ -42,9 +41,15 @@ void CatalogState::Import(const std::vector<Node>& roots) {
     for (const Node& root : roots) catalog.Import(Kvr::TreeBuilder::RegionTreeNode(root.tree->tree.Handle(), root.handle));
 }
 
+IRegionInfo* InfoOf(IRegion* region) {
+    const Kvr::SupportedInterface::InterfaceID& identity = Kvr::SupportedInterface::InterfaceIdOf<IRegionInfo>();
+    if (!region->Supports(identity)) return nullptr;
+    return static_cast<IRegionInfo*>(region->GetInterface(identity).object);
+}
+
 std::vector<IRegion*> BoundsOf(IRegion* region) {
     std::vector<IRegion*> bounds;
-    IRegionInfo* info = QueryInterface<IRegionInfo>(region);
+    IRegionInfo* info = InfoOf(region);
     if (info == nullptr) return bounds;
     IIterator<IRegion>& iterator = *info->GetBoundingRegions();
     bounds.reserve(iterator.Count());

@@ -65,6 +65,9 @@ struct RegionIterator {
     std::size_t next = 0;
 };
 
+// The region's info, or null when it has none. A query that throws passes its exception on, where
+// the library's own query would read it as "no info".
+Kvr::DataInterfaces::IRegionInfo* InfoOf(Kvr::DataInterfaces::IRegion* region);
 // The region's bounding regions, in their iterator's order.
 std::vector<Kvr::DataInterfaces::IRegion*> BoundsOf(Kvr::DataInterfaces::IRegion* region);
 // The regions of the catalog that `region` bounds, in catalog order.

@@ -88,11 +88,15 @@ inline ArraysContent ReadRegionByRegion(RegionCatalogHandle catalog) {
     return content;
 }
 
-// A region of another module without an info; Id() throws when told to.
+// A region of another module without an info; Id() or Supports() throws when told to.
 class PlainRegion final : public Kvr::DataInterfaces::IRegion {
 public:
-    PlainRegion(std::int64_t id, bool idThrows = false) : id(id), idThrows(idThrows) {}
-    bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override { return false; }
+    enum Throws { kNever, kFromId, kFromSupports };
+    PlainRegion(std::int64_t id, Throws throws = kNever) : id(id), idThrows(throws == kFromId), supportsThrows(throws == kFromSupports) {}
+    bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override {
+        if (supportsThrows) throw std::runtime_error("query failed");
+        return false;
+    }
     Kvr::SupportedInterface::InterfacePointer GetInterface(const Kvr::SupportedInterface::InterfaceID& asked) override {
         throw Kvr::SupportedInterface::UnknownInterface(asked);
     }
@@ -105,6 +109,7 @@ public:
 private:
     std::int64_t id;
     bool idThrows;
+    bool supportsThrows;
 };
 
 // A catalog of another module over regions in the order given, its iterator stepping as the

@@ -45,6 +45,12 @@ TEST(CatalogArraysNullArguments, AThreadWithoutAFailureHasAnEmptyMessage) {
     EXPECT_EQ(seenOnAnotherThread, "");
 }
 
+RegionCatalogArrays* ReadOk(RegionCatalogInterface catalog) {
+    RegionCatalogArrays* arrays = nullptr;
+    EXPECT_EQ(RCCA_ReadCatalog(catalog, &arrays), kRegionSuccess) << RCCA_LastError();
+    return arrays;
+}
+
 TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeepsTheWalk) {
 #if defined(_WIN32)
     GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
@@ -60,6 +66,9 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
     }
     const ArraysContent expected = ReadRegionByRegion(catalog.get());
     auto& regions = *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.get()))->GetRegions();
+    // Interface identities are made on first use and kept: one read first makes them, so that what
+    // the loop counts is the call's own.
+    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.get())));
 
     std::size_t failing = 0;
     for (;; ++failing) {

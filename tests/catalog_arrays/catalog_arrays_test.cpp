@@ -174,18 +174,29 @@ TEST(CatalogArrays, ReadACatalogOfAnotherModule) {
 }
 
 TEST(CatalogArrays, ARegionThatThrowsFailsTheCallAndTheIteratorStaysPut) {
-    PlainRegion first(9), throwing(4, true), third(5);
-    ForeignCatalog foreign({&first, &throwing, &third});
-    IIterator<Kvr::DataInterfaces::IRegion>& regions = *foreign.GetRegions();
-    regions.Reset();
-    regions.Next(1);
-    RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
-    EXPECT_EQ(RCCA_ReadCatalog(foreign.Interface(), &arrays), kRegionFailure);
-    EXPECT_EQ(arrays, nullptr);
-    EXPECT_STREQ(RCCA_LastError(), "an object of the catalog threw: id unreadable");
-    EXPECT_EQ(regions.Current(), &first);
-    regions.Next(1);
-    EXPECT_EQ(regions.Current(), &throwing);
+    const struct {
+        const char* name;
+        PlainRegion::Throws throws;
+        const char* message;
+    } rows[] = {
+        {"Id throws", PlainRegion::kFromId, "an object of the catalog threw: id unreadable"},
+        {"the query for its info throws", PlainRegion::kFromSupports, "an object of the catalog threw: query failed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainRegion first(9), throwing(4, row.throws), third(5);
+        ForeignCatalog foreign({&first, &throwing, &third});
+        IIterator<Kvr::DataInterfaces::IRegion>& regions = *foreign.GetRegions();
+        regions.Reset();
+        regions.Next(1);
+        RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
+        EXPECT_EQ(RCCA_ReadCatalog(foreign.Interface(), &arrays), kRegionFailure);
+        EXPECT_EQ(arrays, nullptr);
+        EXPECT_STREQ(RCCA_LastError(), row.message);
+        EXPECT_EQ(regions.Current(), &first);
+        regions.Next(1);
+        EXPECT_EQ(regions.Current(), &throwing);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// One walk over a catalog into flat arrays, then the bounding regions resolved to positions and the
-// transpose counted out. The catalog's iterator and each region's bounding-region iterator are
-// shared with every other holder, so each is put back where it stood, also when something throws.
+// A catalog into flat arrays in three passes: the catalog's iterator walked for the regions alone,
+// then each region read (the next ones fetched ahead, so that their cache misses overlap), then the
+// bounding regions resolved to positions by identity, which also gives their ids without touching
+// them, and the transpose counted out. The catalog's iterator and each region's bounding-region
+// iterator are shared with every other holder, so each is put back where it stood, also when
+// something throws.
 #include "CatalogArrays.h"
 
 #include <cstddef>
@@ -70,8 +73,8 @@ IRegionInfo* InfoOf(IRegion& region) {
     return static_cast<IRegionInfo*>(region.GetInterface(identity).object);
 }
 
-// Reads one region's bounding regions onto the link arrays; the pointer of each bounding region
-// waits in boundIndices until the table of positions exists.
+// Reads one region's bounding regions onto the link arrays: the pointer of each waits in
+// boundIndices until the table of positions exists.
 void ReadBounds(IRegion& region, OwnedArrays& out) {
     IRegionInfo* info = InfoOf(region);
     if (info == nullptr) return;
@@ -84,7 +87,6 @@ void ReadBounds(IRegion& region, OwnedArrays& out) {
         for (std::size_t position = 0; bounds.Next(1); ++position) {
             IRegion* bound = bounds.Current();
             if (bound == standing && standingPosition == kNotFound) standingPosition = position;
-            out.boundIds.push_back(bound->Id());
             out.boundIndices.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(bound)));
         }
     } catch (...) {
@@ -96,27 +98,28 @@ void ReadBounds(IRegion& region, OwnedArrays& out) {
     if (onElement && standingPosition != kNotFound) bounds.Next(standingPosition + 1);
 }
 
-// Positions of regions by identity, found from their ids. Dense ids, the usual kind, land in
-// neighbouring slots when the id itself is the slot, which keeps the lookups in cache; ids that
-// pile up in a few slots make the table start over with a mixing hash.
+// Positions of regions by identity. Regions made one after another lie near each other, and so do
+// their slots when the slot is the address itself, less the bits of one region's size (a few
+// hundred bytes): the lookups of one region's bounding regions then share cache lines. Addresses that pile up in a few slots make the table
+// start over with a mixing hash.
 class PositionTable {
 public:
-    PositionTable(const std::vector<RegionHandle>& regions, const std::vector<std::int64_t>& ids) {
+    explicit PositionTable(const std::vector<RegionHandle>& regions) {
         std::size_t capacity = 2;
-        while (capacity < 2 * regions.size()) capacity *= 2;
-        slots.assign(capacity, Slot{nullptr, -1});
+        while (capacity < regions.size() + regions.size() / 2) capacity *= 2;
         mask = capacity - 1;
         for (unsigned bit = 0; (std::size_t{1} << bit) < capacity; ++bit) bits = bit + 1;
-        if (!Fill(regions, ids, 4 * regions.size() + 64)) {
+        slots.assign(capacity, Slot{nullptr, -1});
+        if (!Fill(regions, 4 * regions.size() + 64)) {
             mixed = true;
             slots.assign(capacity, Slot{nullptr, -1});
-            Fill(regions, ids, std::numeric_limits<std::size_t>::max());
+            Fill(regions, std::numeric_limits<std::size_t>::max());
         }
     }
 
-    // The position of `region`, whose id is `id`, or -1 when it is not in the table.
-    std::int64_t Find(const IRegion* region, std::int64_t id) const {
-        for (std::size_t slot = SlotOf(id);; slot = (slot + 1) & mask) {
+    // The position of `region`, or -1 when it is not in the table.
+    std::int64_t Find(const IRegion* region) const {
+        for (std::size_t slot = SlotOf(region);; slot = (slot + 1) & mask) {
             const Slot& entry = slots[slot];
             if (entry.region == region) return entry.position;
             if (entry.region == nullptr) return -1;
@@ -129,18 +132,18 @@ private:
         std::int64_t position;
     };
 
-    std::size_t SlotOf(std::int64_t id) const {
-        const auto key = static_cast<std::uint64_t>(id);
-        if (!mixed) return static_cast<std::size_t>(key & mask);
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    std::size_t SlotOf(const IRegion* region) const {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(region));
+        if (!mixed) return static_cast<std::size_t>((address >> 8) & mask);
+        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - bits));
     }
 
     // Inserts every region, the first of repeats; false when the probes pass `probeLimit`.
-    bool Fill(const std::vector<RegionHandle>& regions, const std::vector<std::int64_t>& ids, std::size_t probeLimit) {
+    bool Fill(const std::vector<RegionHandle>& regions, std::size_t probeLimit) {
         std::size_t probes = 0;
         for (std::size_t position = 0; position < regions.size(); ++position) {
             const IRegion* region = AsRegion(regions[position]);
-            std::size_t slot = SlotOf(ids[position]);
+            std::size_t slot = SlotOf(region);
             while (slots[slot].region != nullptr && slots[slot].region != region) {
                 slot = (slot + 1) & mask;
                 if (++probes > probeLimit) return false;
@@ -156,15 +159,22 @@ private:
     bool mixed = false;
 };
 
+// A bounding region outside the catalog is asked for its id; one inside has it in `ids`.
 void ResolveAndTranspose(OwnedArrays& out) {
-    const PositionTable table(out.regions, out.ids);
+    const PositionTable table(out.regions);
     const std::size_t count = out.ids.size();
+    out.boundIds.resize(out.boundIndices.size());
     out.boundedOffsets.assign(count + 1, 0);
     for (std::size_t link = 0; link < out.boundIndices.size(); ++link) {
-        const auto* bound = reinterpret_cast<const IRegion*>(static_cast<std::intptr_t>(out.boundIndices[link]));
-        const std::int64_t position = table.Find(bound, out.boundIds[link]);
+        auto* bound = reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(out.boundIndices[link]));
+        const std::int64_t position = table.Find(bound);
         out.boundIndices[link] = position;
-        if (position >= 0) ++out.boundedOffsets[static_cast<std::size_t>(position) + 1];
+        if (position >= 0) {
+            out.boundIds[link] = out.ids[static_cast<std::size_t>(position)];
+            ++out.boundedOffsets[static_cast<std::size_t>(position) + 1];
+        } else {
+            out.boundIds[link] = bound->Id();
+        }
     }
     for (std::size_t region = 0; region < count; ++region) out.boundedOffsets[region + 1] += out.boundedOffsets[region];
     out.boundedIndices.resize(static_cast<std::size_t>(out.boundedOffsets[count]));
@@ -206,21 +216,12 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
     std::size_t standingPosition = kNotFound;
     bool atEnd = false;
     try {
-        const std::size_t expected = iterator.Count();
-        out.ids.reserve(expected);
-        out.dimensions.reserve(expected);
-        out.boundOffsets.reserve(expected + 1);
-        out.regions.reserve(expected);
-        out.boundOffsets.push_back(0);
+        out.regions.reserve(iterator.Count());
         iterator.Reset();
         while (iterator.Next(1)) {
             IRegion* region = iterator.Current();
             if (region == place.region && standingPosition == kNotFound) standingPosition = out.regions.size();
             out.regions.push_back(ToHandle(region));
-            out.ids.push_back(region->Id());
-            out.dimensions.push_back(region->Dimension());
-            ReadBounds(*region, out);
-            out.boundOffsets.push_back(static_cast<std::int64_t>(out.boundIds.size()));
         }
         atEnd = true;
     } catch (...) {
@@ -232,6 +233,21 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
         throw;
     }
     Restore(iterator, place, standingPosition, atEnd);
+
+    const std::size_t count = out.regions.size();
+    out.ids.resize(count);
+    out.dimensions.resize(count);
+    out.boundOffsets.resize(count + 1);
+    out.boundOffsets[0] = 0;
+    constexpr std::size_t kFetchAhead = 8;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kFetchAhead < count) __builtin_prefetch(out.regions[position + kFetchAhead]);
+        IRegion& region = *AsRegion(out.regions[position]);
+        out.ids[position] = region.Id();
+        out.dimensions[position] = region.Dimension();
+        ReadBounds(region, out);
+        out.boundOffsets[position + 1] = static_cast<std::int64_t>(out.boundIndices.size());
+    }
     ResolveAndTranspose(out);
     out.Publish();
 }

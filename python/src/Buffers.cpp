@@ -26,35 +26,29 @@ bool ElementTypeOf(const py::buffer_info& info, ElementType& type) {
     return type.size == 1 || type.size == 2 || type.size == 4 || type.size == 8;
 }
 
+template <class Signed, class Unsigned>
+std::int64_t ReadAs(const char* at, bool isSigned) {
+    if (isSigned) {
+        Signed value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    Unsigned value;
+    std::memcpy(&value, at, sizeof value);
+    return static_cast<std::int64_t>(value);
+}
+
 // One element as a 64-bit value; `overflow` is set for an unsigned value above the signed range.
 std::int64_t ReadElement(const char* at, const ElementType& type, bool& overflow) {
     overflow = false;
     switch (type.size) {
-    case 1: return type.isSigned ? std::int64_t{*reinterpret_cast<const std::int8_t*>(at)} : std::int64_t{*reinterpret_cast<const std::uint8_t*>(at)};
-    case 2: {
-        std::int16_t s;
-        std::uint16_t u;
-        std::memcpy(&s, at, 2);
-        std::memcpy(&u, at, 2);
-        return type.isSigned ? std::int64_t{s} : std::int64_t{u};
-    }
-    case 4: {
-        std::int32_t s;
-        std::uint32_t u;
-        std::memcpy(&s, at, 4);
-        std::memcpy(&u, at, 4);
-        return type.isSigned ? std::int64_t{s} : std::int64_t{u};
-    }
+    case 1: return ReadAs<std::int8_t, std::uint8_t>(at, type.isSigned);
+    case 2: return ReadAs<std::int16_t, std::uint16_t>(at, type.isSigned);
+    case 4: return ReadAs<std::int32_t, std::uint32_t>(at, type.isSigned);
     default: {
-        if (type.isSigned) {
-            std::int64_t s;
-            std::memcpy(&s, at, 8);
-            return s;
-        }
-        std::uint64_t u;
-        std::memcpy(&u, at, 8);
-        overflow = u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        return static_cast<std::int64_t>(u);
+        const std::int64_t value = ReadAs<std::int64_t, std::uint64_t>(at, type.isSigned);
+        overflow = !type.isSigned && value < 0;
+        return value;
     }
     }
 }

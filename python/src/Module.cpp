@@ -219,11 +219,14 @@ PYBIND11_MODULE(_core, module) {
             "child"_a,
             "Appends `child` to this node's sub-regions, in call order: the regions that bound this one. Repeats, the node "
             "itself and its ancestors are allowed. A node of another tree raises ValueError.")
-        .def("__eq__", [](const Node& a, py::object b) { return py::isinstance<Node>(b) && b.cast<const Node&>().handle == a.handle; })
-        .def("__hash__", [](const Node& node) { return std::hash<const void*>()(node.handle); })
-        .def("__repr__", [](const Node& node) {
-            return "Node(id=" + std::to_string(node.id) + ", dimension=" + std::to_string(node.dimension) + ")";
-        });
+        .def(
+            "__eq__", [](const Node& a, py::object b) { return py::isinstance<Node>(b) && b.cast<const Node&>().handle == a.handle; },
+            "Whether `other` is the same node of the same tree.")
+        .def("__hash__", [](const Node& node) { return std::hash<const void*>()(node.handle); }, "Hashed as the node itself.")
+        .def(
+            "__repr__",
+            [](const Node& node) { return "Node(id=" + std::to_string(node.id) + ", dimension=" + std::to_string(node.dimension) + ")"; },
+            "Node(id=..., dimension=...).");
 
     py::class_<TreeState, std::shared_ptr<TreeState>>(module, "Tree",
                                                        "A tree of mesh regions to import into a Catalog: nodes with ids and dimensions, "
@@ -285,11 +288,17 @@ PYBIND11_MODULE(_core, module) {
                  if (!py::isinstance<Region>(b)) return false;
                  const Region& other = b.cast<const Region&>();
                  return other.catalog == a.catalog && other.region == a.region;
-             })
-        .def("__hash__", [](const Region& r) { return std::hash<const void*>()(r.region) ^ std::hash<const void*>()(r.catalog.get()); })
-        .def("__repr__", [](const Region& r) {
-            return "Region(id=" + std::to_string(r.region->Id()) + ", dimension=" + std::to_string(r.region->Dimension()) + ")";
-        });
+             },
+             "Whether `other` is the same region of the same catalog.")
+        .def(
+            "__hash__", [](const Region& r) { return std::hash<const void*>()(r.region) ^ std::hash<const void*>()(r.catalog.get()); },
+            "Hashed as the region of its catalog.")
+        .def(
+            "__repr__",
+            [](const Region& r) {
+                return "Region(id=" + std::to_string(r.region->Id()) + ", dimension=" + std::to_string(r.region->Dimension()) + ")";
+            },
+            "Region(id=..., dimension=...).");
 
     py::class_<RegionIterator>(module, "RegionIterator",
                                "An iterator over the regions of a Catalog as they stood when it was made; others do not disturb it.")
@@ -314,9 +323,12 @@ PYBIND11_MODULE(_core, module) {
         .def_readonly("bound_indices", &CatalogArrays::boundIndices, "int64: the position of each bounding region in ids, or -1.")
         .def_readonly("bounded_offsets", &CatalogArrays::boundedOffsets, "int64, one more than the regions: rows of bounded_indices.")
         .def_readonly("bounded_indices", &CatalogArrays::boundedIndices, "int64: positions of the regions each region bounds.")
-        .def("__repr__", [](const CatalogArrays& a) {
-            return "CatalogArrays(regions=" + std::to_string(a.ids.size()) + ", bounds=" + std::to_string(a.boundIds.size()) + ")";
-        });
+        .def(
+            "__repr__",
+            [](const CatalogArrays& a) {
+                return "CatalogArrays(regions=" + std::to_string(a.ids.size()) + ", bounds=" + std::to_string(a.boundIds.size()) + ")";
+            },
+            "CatalogArrays(regions=..., bounds=...).");
 
     py::class_<CatalogState, std::shared_ptr<CatalogState>>(
         module, "Catalog",
@@ -341,7 +353,8 @@ PYBIND11_MODULE(_core, module) {
                  RegionIteratorHandle regions = nullptr;
                  CKRC_GetRegions(catalog.catalog.Handle(), &regions);
                  return IRegionIterator_Count(regions);
-             })
+             },
+             "The number of regions.")
         .def(
             "__iter__",
             [](const std::shared_ptr<CatalogState>& catalog) { return RegionIterator{catalog, catalog->Snapshot()}; },

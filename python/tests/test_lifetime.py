@@ -99,13 +99,20 @@ def test_the_installed_package_imports_from_any_folder(tmp_path):
 
 
 def test_every_public_name_has_a_docstring():
-    undocumented = []
+    undocumented = [name for name in rc.__all__ if not (getattr(rc, name).__doc__ or "").strip()]
     for name in rc.__all__:
-        value = getattr(rc, name)
-        if not (value.__doc__ or "").strip():
-            undocumented.append(name)
-        for member, attribute in vars(value).items() if isinstance(value, type) else []:
-            if not member.startswith("_") and not (getattr(attribute, "__doc__", "") or "").strip():
+        kind = getattr(rc, name)
+        if not isinstance(kind, type):
+            continue
+        for member, attribute in vars(kind).items():
+            if isinstance(attribute, property):
+                text = attribute.__doc__ or ""
+            elif type(attribute).__name__ in ("instancemethod", "staticmethod"):
+                # pybind11 puts the signature first; the docstring follows a blank line.
+                text = (getattr(kind, member).__doc__ or "").partition("\n\n")[2]
+            else:
+                continue
+            if not text.strip():
                 undocumented.append(f"{name}.{member}")
     assert undocumented == []
     assert "from_gmsh" in pydoc.render_doc(rc)

@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <limits>
-#include <new>
 
 #include <regioncatalog/InterfaceQuery.h>
 

@@ -1,6 +1,6 @@
-// The arrays library's model: a catalog read into flat arrays by one walk, every shared iterator it
-// moves put back where it stood, bounding regions resolved to positions through a table keyed by
-// id, and the transpose made by counting.
+// The arrays library's model: a catalog read into flat arrays, every shared iterator it moves put
+// back where it stood, bounding regions resolved to positions by identity, and the transpose made
+// by counting.
 #pragma once
 
 #include <cstdint>

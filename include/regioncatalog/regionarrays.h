@@ -1,5 +1,6 @@
-/*
- * regionarrays.h: the whole catalog as arrays, in one call (libregionarrays, regionarrays.dll).
+/**
+ * @file regionarrays.h
+ * The whole catalog as arrays, in one call (libregionarrays, regionarrays.dll).
  *
  * A companion of the catalog library: it reads any IRegionCatalog through its C++ interfaces and
  * answers flat arrays in the order of the catalog's walk, the bounding regions and their transpose
@@ -28,6 +29,7 @@
 
 #include <regioncatalog/regioncatalog.h>
 
+/** Marks the library's exported functions: visible when building it outside Windows. */
 #if defined(REGIONARRAYS_BUILD) && !defined(_WIN32)
 #define RCCA_EXPORT __attribute__((visibility("default")))
 #else

@@ -1,6 +1,8 @@
 // DOT text, and its SVG layout by Graphviz's dot program reading and writing files.
 #include "GraphOutput.h"
 
+#include "InputChecks.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -56,7 +58,7 @@ std::string LabelOf(const CatalogRegion& region) {
     return label;
 }
 
-std::runtime_error SystemError(const std::string& what) { return std::runtime_error(what + ": " + std::strerror(errno)); }
+OutputError SystemError(const std::string& what) { return OutputError(what + ": " + std::strerror(errno)); }
 
 struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -172,7 +174,7 @@ std::string FindDotProgram() {
         struct stat status;
         if (stat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(program.c_str(), X_OK) == 0) return program;
     }
-    throw std::runtime_error("cannot start Graphviz's dot: no dot on PATH (install graphviz)");
+    throw OutputError("cannot start Graphviz's dot: no dot on PATH (install graphviz)");
 }
 
 void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram) {
@@ -195,14 +197,14 @@ void WriteSvg(const std::string& dot, const std::string& path, const std::string
     pid_t child = 0;
     int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start Graphviz's dot (" + program + "): " + std::strerror(spawned));
+    if (spawned != 0) throw OutputError("cannot start Graphviz's dot (" + program + "): " + std::strerror(spawned));
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) throw SystemError("cannot wait for dot");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string complaint = FirstLine(complaints.get());
-        throw std::runtime_error("Graphviz's dot failed" +
+        throw OutputError("cannot draw " + path + ": Graphviz's dot failed" +
                                  (WIFEXITED(status) ? " with exit status " + std::to_string(WEXITSTATUS(status))
                                                     : " with signal " + std::to_string(WTERMSIG(status))) +
                                  (complaint.empty() ? "" : ": " + complaint));

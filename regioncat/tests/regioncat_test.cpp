@@ -43,12 +43,26 @@ struct ProgramRun {
     std::string err;
 };
 
-enum class Stderr { kPipe, kTerminal };
+// Which stream of regioncat is a terminal; the others are pipes. A terminal stdout is 50 columns wide.
+enum class Terminal { kNone, kStderr, kStdout };
 
-// Runs regioncat with `arguments`, its environment ours plus `environment` ("NAME=value" each), its
-// stdout a pipe and its stderr a pipe or a terminal.
+// Both ends close on exec: the child gets only the copy it is given.
+void OpenStream(int ends[2], bool terminal) {
+    if (terminal) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 50;
+        EXPECT_EQ(openpty(&ends[0], &ends[1], nullptr, nullptr, &size), 0);
+        fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+        fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    } else {
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    }
+}
+
+// Runs regioncat with `arguments`, its environment ours plus `environment` ("NAME=value" each).
 ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                        Stderr stderrKind = Stderr::kPipe) {
+                        Terminal terminal = Terminal::kNone) {
     std::vector<std::string> words{kProgram};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -62,14 +76,8 @@ ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::ve
 
     int outPipe[2];
     int errPipe[2];
-    EXPECT_EQ(pipe2(outPipe, O_CLOEXEC), 0);
-    if (stderrKind == Stderr::kTerminal) {
-        EXPECT_EQ(openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr), 0);
-        fcntl(errPipe[0], F_SETFD, FD_CLOEXEC);
-        fcntl(errPipe[1], F_SETFD, FD_CLOEXEC);
-    } else {
-        EXPECT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
-    }
+    OpenStream(outPipe, terminal == Terminal::kStdout);
+    OpenStream(errPipe, terminal == Terminal::kStderr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
@@ -242,7 +250,7 @@ TEST(RegioncatGmshOutput, GoesToStderrWithVerboseAndStdoutStaysOneDocument) {
 }
 
 TEST(RegioncatProgress, ShowsEachStepOnATerminalOnly) {
-    ProgramRun onTerminal = RunRegioncat({"--json", SamplePath("t5.geo")}, {}, Stderr::kTerminal);
+    ProgramRun onTerminal = RunRegioncat({"--json", SamplePath("t5.geo")}, {}, Terminal::kStderr);
     ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
     for (const char* step : {"regioncat: reading ", "regioncat: reading 185 entities: ",
                              "regioncat: building and importing 185 regions: ",
@@ -385,7 +393,10 @@ TEST(RegioncatErrors, AnUnreadableFileIsNamed) {
 TEST(RegioncatCommandLine, HelpAndVersionSucceedOnStdout) {
     ProgramRun help = RunRegioncat({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--region"), std::string::npos) << help.out;
+    for (const char* promised : {"--region", "--depth", "--dimension", "--max-nodes", "--width", "bounded regions",
+                                 "regioncat.schema.json", "A file of 0 bytes is refused, whatever its format"}) {
+        EXPECT_NE(help.out.find(promised), std::string::npos) << promised;
+    }
     ProgramRun version = RunRegioncat({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "regioncat " REGIONCAT_VERSION "\n");
@@ -582,6 +593,17 @@ TEST(RegioncatTable, ListsWrapUnderTheirColumnWithinTheWidth) {
             EXPECT_EQ(lists[region["id"]].first, IdsOf(region["boundingRegions"]));
             EXPECT_EQ(lists[region["id"]].second, IdsOf(region["boundedRegions"]));
         }
+    }
+}
+
+TEST(RegioncatTable, FitsTheTerminalWhenStdoutIsOne) {
+    ProgramRun run = RunRegioncat({SamplePath("t5.geo")}, {}, Terminal::kStdout);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    EXPECT_GT(lines.size(), 190u);
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // the terminal's own line ends
+        EXPECT_LE(Columns(line), 50u) << line;
     }
 }
 

@@ -48,9 +48,20 @@ const char* ShapeOf(uint64_t dimension) {
     return dimension < 4 ? shapes[dimension] : "octagon";
 }
 
+// A long entity name (a CAD file's assembly path) shows its last parts in a node; the table and the
+// JSON give it whole.
+std::string ShortName(const std::string& name) {
+    constexpr std::size_t kLongest = 32;
+    if (name.size() <= kLongest) return name;
+    std::size_t cut = name.find('/', name.size() - kLongest);
+    if (cut == std::string::npos) cut = name.size() - kLongest;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+    return "\u2026" + name.substr(cut);
+}
+
 std::string LabelOf(const CatalogRegion& region) {
     std::string label = region.name + "\n" + KindOf(region.dimension) + " " + std::to_string(region.entity->tag);
-    if (!region.entity->name.empty()) label += "\n" + region.entity->name;
+    if (!region.entity->name.empty()) label += "\n" + ShortName(region.entity->name);
     for (const PhysicalGroup& group : region.entity->physicalGroups) {
         label += "\ngroup " + std::to_string(group.tag);
         if (!group.name.empty()) label += " " + group.name;

@@ -193,18 +193,17 @@ int main(int argc, char** argv) {
     app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
         ->type_name("ID");
     CLI::Option* depth = app.add_option("--depth", options.depth, "With --region, draw K steps down and up from it (default 1)")
-        ->type_name("K")
-        ->check(CLI::Range(0u, std::numeric_limits<unsigned>::max()));
+        ->type_name("K");
     CLI::Option* dimension = app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
         ->type_name("D[,D...]")
         ->delimiter(',')
-        ->check(CLI::Range(0, 3));
+        ->check(CLI::Range(0, 3).description(""));
     CLI::Option* maxNodes = app.add_option("--max-nodes", options.maxNodes, "Refuse a picture of more than N regions (default 200)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
     CLI::Option* width = app.add_option("--width", options.width, "Fit the table into N columns (at least 20)")
                              ->type_name("N")
-                             ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()));
+                             ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     CLI::Option* maxNodes = app.add_option("--max-nodes", options.maxNodes, "Refuse a picture of more than N regions (default 200)")
         ->type_name("N")
         ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
-    CLI::Option* width = app.add_option("--width", options.width, "Fit the table into N columns (at least 20)")
+    CLI::Option* width = app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")
                              ->type_name("N")
                              ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");

@@ -313,7 +313,7 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"no file", {}, 2, "file is required", {}},
         {"unknown option", {"--frobnicate", boxes}, 2, "--frobnicate", {}},
         {"--json with --dot", {"--json", "--dot", boxes}, 2, "excludes", {}},
-        {"--width too narrow", {"--width", "19", unread}, 2, "--width", {}},
+        {"--width too narrow", {"--width", "39", unread}, 2, "--width", {}},
         {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
         {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
         {"--dimension without a picture", {"--dimension", "1", unread}, 2, "shape a picture: give --dot or --svg", {}},

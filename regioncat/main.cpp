@@ -39,6 +39,7 @@ struct Options {
     std::size_t width = 0;  // 0: unlimited
     bool verbose = false;
     // Which options were given, whatever their value.
+    bool regionGiven = false;
     bool widthGiven = false;
     bool depthGiven = false;
     bool pictureShapeGiven = false;  // --depth, --dimension or --max-nodes
@@ -103,7 +104,7 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
 // The checks that need no model, in the order a user fixes them: the command line, then the files.
 // Answers the dot program that --svg runs.
 std::string CheckBeforeReading(Options& options) {
-    if (!options.regionText.empty()) options.region = ParseRegionId("--region", options.regionText);
+    if (options.regionGiven) options.region = ParseRegionId("--region", options.regionText);
     if (options.widthGiven && (options.json || options.dot)) {
         throw UsageError("--width sets the table's width: not with --json or --dot");
     }
@@ -190,7 +191,7 @@ int main(int argc, char** argv) {
     app.add_flag("--dot", options.dot, "Write the Graphviz graph (DOT) instead of the table")->excludes(json);
     app.add_option("--svg", options.svgPath, "Also draw the graph into FILE as SVG, with Graphviz's dot (from PATH)")
         ->type_name("FILE");
-    app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
+    CLI::Option* region = app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
         ->type_name("ID");
     CLI::Option* depth = app.add_option("--depth", options.depth, "With --region, draw K steps down and up from it (default 1)")
         ->type_name("K");
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
         std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
         return kUsageError;
     }
+    options.regionGiven = region->count() > 0;
     options.widthGiven = width->count() > 0;
     options.depthGiven = depth->count() > 0;
     options.pictureShapeGiven = options.depthGiven || dimension->count() > 0 || maxNodes->count() > 0;

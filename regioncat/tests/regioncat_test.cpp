@@ -309,6 +309,7 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
          "--region 99999999999999999999: out of range (region ids are 1 to 2147483647)", {}},
         {"region id beyond 32 bits", {"--region", "2147483648", unread}, 2, "--region 2147483648: out of range", {}},
         {"region id 0", {"--region", "0", unread}, 2, "--region 0: out of range", {}},
+        {"empty region id", {"--region", "", unread}, 2, "--region : not a region id", {}},
         {"negative region id", {"--region=-5", unread}, 2, "--region -5: out of range", {}},
         {"no file", {}, 2, "file is required", {}},
         {"unknown option", {"--frobnicate", boxes}, 2, "--frobnicate", {}},

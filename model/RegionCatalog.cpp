@@ -55,7 +55,7 @@ void CKORVANRegionIteratorMap::StepOffErased(RegionMap::iterator erased) {
     started = false;
 }
 
-CKORVANRegionCatalog::CKORVANRegionCatalog() : iterator(&regions) {}
+CKORVANRegionCatalog::CKORVANRegionCatalog() noexcept : iterator(&regions) {}
 
 bool CKORVANRegionCatalog::Supports(const InterfaceID& id) const {
     return id == InterfaceIdOf<CKORVANRegionCatalog>() || id == InterfaceIdOf<IRegionCatalog>() ||

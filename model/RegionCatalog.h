@@ -40,7 +40,8 @@ private:
 
 class CKORVANRegionCatalog final : public Extended::IRegionCatalogWriteable, public IRegionCatalogAuxiliary {
 public:
-    CKORVANRegionCatalog();
+    // Allocates nothing, so that a catalog is made by one allocation that can be answered for.
+    CKORVANRegionCatalog() noexcept;
     ~CKORVANRegionCatalog() override;
     CKORVANRegionCatalog(const CKORVANRegionCatalog&) = delete;
     CKORVANRegionCatalog& operator=(const CKORVANRegionCatalog&) = delete;

@@ -1,6 +1,7 @@
 // Memory running out at each allocation in turn: while a tree is imported, in AddRegion, while a
-// catalog is made and while a name is handed out. The caller gets std::bad_alloc, the catalog keeps
-// only what a failure at that point may leave, and nothing leaks.
+// catalog is made and while a name is handed out. The caller gets std::bad_alloc (the exported
+// catalog makers a failure), the catalog keeps only what a failure at that point may leave, and
+// nothing leaks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -161,20 +162,28 @@ TEST(RemoveRegionAllocationFailure, RemovalNeverThrowsAndLeaksNothing) {
     }
 }
 
-TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
-    using MakeCatalog = void (*)(RegionCatalogHandle& out);
+TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalog) {
+    // The model throws; the exported makers answer the failure instead, with null where they write.
+    using MakeCatalog = RegionStatus (*)(RegionCatalogHandle& out);
     const struct {
         const char* maker;
         MakeCatalog make;
         bool inLibraryModule;
+        bool throwsBadAlloc;
     } rows[] = {
-        {"new CKORVANRegionCatalog", [](RegionCatalogHandle& out) { out = ToHandle(new CKORVANRegionCatalog); }, false},
-        {"CKRC_CreateRegionCatalog", [](RegionCatalogHandle& out) { CKRC_CreateRegionCatalog(&out); }, true},
-        {"GET_IRegionCatalog",
-         [](RegionCatalogHandle& out) {
-             out = ToHandle(static_cast<CKORVANRegionCatalog*>(AsRegionCatalog(GET_IRegionCatalog())));
+        {"new CKORVANRegionCatalog",
+         [](RegionCatalogHandle& out) -> RegionStatus {
+             out = ToHandle(new CKORVANRegionCatalog);
+             return kRegionSuccess;
          },
-         true},
+         false, true},
+        {"CKRC_CreateRegionCatalog", [](RegionCatalogHandle& out) { return CKRC_CreateRegionCatalog(&out); }, true, false},
+        {"GET_IRegionCatalog",
+         [](RegionCatalogHandle& out) -> RegionStatus {
+             out = ToHandle(static_cast<CKORVANRegionCatalog*>(AsRegionCatalog(GET_IRegionCatalog())));
+             return out ? kRegionSuccess : kRegionFailure;
+         },
+         true, false},
     };
     int unwrittenTarget = 0;
     const auto unwritten = reinterpret_cast<RegionCatalogHandle>(&unwrittenTarget);
@@ -187,8 +196,10 @@ TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
             SCOPED_TRACE(testing::Message() << row.maker << ", allocation " << failing << " fails");
             const std::size_t liveBefore = LiveAllocations();
             RegionCatalogHandle made = unwritten;
-            const AllocationRun run = RunWithFailingAllocation(failing, [&] { row.make(made); });
+            RegionStatus status = kRegionSuccess;
+            const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = row.make(made); });
             if (!run.failed) {
+                EXPECT_EQ(status, kRegionSuccess);
                 ASSERT_NE(made, unwritten);
                 ASSERT_NE(made, nullptr);
                 CKRC_FreeRegionCatalog(made);
@@ -196,8 +207,13 @@ TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
                 EXPECT_GT(failing, 0u);
                 break;
             }
-            EXPECT_TRUE(run.threwBadAlloc);
-            EXPECT_EQ(made, unwritten);
+            EXPECT_EQ(run.threwBadAlloc, row.throwsBadAlloc);
+            if (row.throwsBadAlloc) {
+                EXPECT_EQ(made, unwritten);
+            } else {
+                EXPECT_EQ(status, kRegionFailure);
+                EXPECT_EQ(made, nullptr);
+            }
             EXPECT_EQ(LiveAllocations(), liveBefore);
         }
     }

@@ -180,21 +180,30 @@ TEST(InterfaceIdentity, TypesOfInternalLinkageDifferBetweenModulesWhateverTheirN
 }
 
 TEST(InterfaceIdentity, TypesOfExternalLinkageAgreeBetweenModulesWhatTheirNameHolds) {
+    using identity_peer::SharedType;
     struct Case {
         const char* name;
         const InterfaceID& local;
-        const InterfaceID& peer;
+        SharedType peer;
     };
     const Case cases[] = {
-        {"'L' and digits inside an identifier", InterfaceIdOf<SharedL2Name>(), identity_peer::PeerSharedL2NameIdentity()},
-        {"an identifier ending in 'L' before another", InterfaceIdOf<URL::Path>(), identity_peer::PeerUrlPathIdentity()},
+        {"a global name that starts with 'L' and digits", InterfaceIdOf<::L2Cache>(), SharedType::GlobalL2Cache},
+        {"a global name that holds 'L' and digits", InterfaceIdOf<::SharedL2Name>(), SharedType::GlobalSharedL2Name},
+        {"'L' and digits inside an identifier", InterfaceIdOf<SharedL2Name>(), SharedType::SharedL2Name},
+        {"an identifier ending in 'L' before another", InterfaceIdOf<URL::Path>(), SharedType::UrlPath},
+        {"'L' and digits after a substitution", InterfaceIdOf<Box<L2Info>>(), SharedType::BoxOfL2Info},
+        {"'L' and digits after a built-in type", InterfaceIdOf<Box<int, ::L2Cache>>(), SharedType::BoxOfIntAndL2Cache},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NE(&c.peer, &c.local);
-        EXPECT_EQ(c.peer.Key(), c.local.Key());
+        const InterfaceID& peer = identity_peer::PeerSharedIdentity(c.peer);
+        EXPECT_NE(&peer, &c.local);
+        EXPECT_EQ(peer.Key(), c.local.Key());
+        for (const Case& other : cases) {
+            if (&other == &c) continue;
+            EXPECT_NE(other.local.Key(), c.local.Key()) << other.name;
+        }
     }
-    EXPECT_NE(InterfaceIdOf<SharedL2Name>().Key(), InterfaceIdOf<URL::Path>().Key());
 }
 
 // What the library's objects throw when they refuse an identity, caught here.

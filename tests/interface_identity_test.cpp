@@ -12,6 +12,7 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
@@ -81,17 +82,12 @@ TEST(InterfaceIdentity, KeysAreEqualExactlyForTheSameType) {
 
 // The library's catalog and a region of it whose mesh offers every face, so that between them they
 // hand out the library's accessor object of every type but IResultCatalog.
-class LibraryIdentities : public ::testing::Test {
+class LibraryIdentities : public ImportedCatalog {
 protected:
     void SetUp() override {
         tree.Root().SetMesh(&mesh);
-        ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), 0);
-        RegionHandle found = nullptr;
-        ASSERT_EQ(CKRC_GetRegion(catalog, 1, &found), 0);
-        region = AsRegion(found);
+        ASSERT_NO_FATAL_FAILURE(Import(tree.Root(), 1));
     }
-    void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
 
     ISupportedInterface* ObjectOf(LibraryFace face) {
         switch (face) {
@@ -104,8 +100,6 @@ protected:
 
     FullMesh mesh;
     MeshRegionTree tree{"1:3"};
-    RegionCatalogHandle catalog = nullptr;
-    IRegion* region = nullptr;
 };
 
 TEST_F(LibraryIdentities, ThreeModulesAgreeOnEveryKey) {

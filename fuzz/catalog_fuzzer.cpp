@@ -652,7 +652,7 @@ private:
     }
 
     FuzzedDataProvider& data;
-    rctest::MeshRegionTree tree;
+    rctest::RecordingTree tree;
     std::vector<ModelNode> nodes;
     std::vector<RecordingMeshRegion*> nodeObjects;
     CatalogModel model;

@@ -45,7 +45,7 @@ class ImportAllocationFailure : public testing::TestWithParam<ImportCase> {};
 TEST_P(ImportAllocationFailure, EachFailureLeavesWhatTheFailedStepMayLeaveAndLeaksNothing) {
     AuxiliaryMesh auxiliaryMesh;
     PlainMesh plainMesh;
-    MeshRegionTree tree(GetParam().tree);
+    RecordingTree tree(GetParam().tree);
     tree.Root().SetMesh(&auxiliaryMesh);
     tree.Root().SubRegions().front()->SetMesh(&plainMesh);
     const ReferenceImport reference(tree.Root());
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
-    MeshRegionTree tree("1(2)");
+    RecordingTree tree("1(2)");
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
     catalog->AddMeshRegion(&tree.Root());
     const std::string before = Describe(*catalog);
@@ -147,7 +147,7 @@ TEST(RemoveRegionAllocationFailure, RemovalNeverThrowsAndLeaksNothing) {
         const std::size_t liveBefore = LiveAllocations();
         AllocationRun run{};
         {
-            MeshRegionTree tree("1(2(3) 4)");
+            RecordingTree tree("1(2(3) 4)");
             auto catalog = std::make_unique<CKORVANRegionCatalog>();
             catalog->AddMeshRegion(&tree.Root());
             run = RunWithFailingAllocation(failing, [&] {
@@ -223,7 +223,7 @@ TEST(NameAllocationFailure, FailingHandOutOfANameLeavesNothing) {
 #if defined(_WIN32)
     GTEST_SKIP() << "the platform string library allocates from a runtime of its own";
 #endif
-    MeshRegionTree tree("-2147483648");
+    RecordingTree tree("-2147483648");
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
     catalog->AddMeshRegion(&tree.Root());
     const RegionInfoHandle info = IRegion_GetRegionInfo(ToHandle(catalog->GetRegion(INT32_MIN)));

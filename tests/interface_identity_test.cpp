@@ -99,7 +99,7 @@ protected:
     }
 
     FullMesh mesh;
-    MeshRegionTree tree{"1:3"};
+    RecordingTree tree{"1:3"};
 };
 
 TEST_F(LibraryIdentities, ThreeModulesAgreeOnEveryKey) {

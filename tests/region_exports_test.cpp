@@ -59,7 +59,7 @@ protected:
         return regions;
     }
 
-    MeshRegionTree tree{"1:3(2 3 4)"};
+    RecordingTree tree{"1:3(2 3 4)"};
     RegionHandle rootRegion = nullptr;
 };
 

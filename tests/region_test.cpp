@@ -137,7 +137,7 @@ protected:
 
     const InterfaceID& LibraryIdentity(const InterfaceID& local) { return *region->GetInterface(local).id; }
 
-    MeshRegionTree tree{"1"};
+    RecordingTree tree{"1"};
 };
 
 TEST_F(RegionForeignIdentity, AnswersWithItsOwnAccessorObject) {
@@ -247,7 +247,7 @@ TEST_F(RegionBoundsIterator, HoldersShareOnePosition) {
 
 TEST(RegionLifetime, ReleasingARegionReleasesTheBoundsOnlyItHeld) {
     CKORVANRegionCatalog catalog;
-    MeshRegionTree tree("1(2 3)");
+    RecordingTree tree("1(2 3)");
     RegionPtr root = catalog.AddMeshRegion(&tree.Root());
     const boost::weak_ptr<IRegion> rootAlive = root;
     const auto& bounds = dynamic_cast<CKORVANRegion&>(*root).Info().BoundingRegions();

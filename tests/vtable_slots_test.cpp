@@ -65,7 +65,7 @@ protected:
         return static_cast<Face*>(Catalog()->GetInterface(InterfaceIdOf<Face>()).object);
     }
 
-    MeshRegionTree tree{"-7:3(2 3 4)"};
+    RecordingTree tree{"-7:3(2 3 4)"};
     IRegionInfo* info = nullptr;
 };
 
@@ -291,7 +291,7 @@ TEST_F(LibrarySlots, CatalogFacesAnswerThroughTheirSlots) {
 TEST(MeshRegionSlots, CallerObjectsAnswerThroughSlotsOneToFour) {
     constexpr std::size_t kDestructor = 0, kGetSubRegions = 1, kDimension = 2, kGetMesh = 3, kId = 4;
     PlainMesh mesh;
-    MeshRegionTree tree("5:2(6 7)");
+    RecordingTree tree("5:2(6 7)");
     tree.Root().SetMesh(&mesh);
     IMeshRegion* node = &tree.Root();
     CallLog& log = tree.Log();

@@ -104,7 +104,7 @@ protected:
 
     FullMesh fullMesh;
     AuxiliaryMesh auxiliaryMesh;
-    MeshRegionTree tree{"1:3(2:2 3)"};
+    RecordingTree tree{"1:3(2:2 3)"};
     RegionCatalogHandle otherCatalog = nullptr;
 };
 

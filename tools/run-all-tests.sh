@@ -42,8 +42,7 @@ ctest --test-dir "$root/build/linux-clang-libcxx" -j "$jobs" --output-on-failure
 step "Linux: valgrind memcheck of the demo and the C example"
 if command -v valgrind >/dev/null 2>&1; then
     memcheck() {
-        valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
-            -q "$1" >/dev/null || { echo "memcheck: $1 failed" >&2; return 1; }
+        sh "$root/tools/memcheck.sh" "$1" >/dev/null || { echo "memcheck: $1 failed" >&2; return 1; }
     }
     memcheck "$root/build/linux/examples/regioncatalog_demo"
     memcheck "$root/build/linux/examples/regioncatalog_c_example"

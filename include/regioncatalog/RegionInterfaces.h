@@ -52,6 +52,8 @@ namespace Extended {
 // Implemented by the library. Extends IRegionCatalog (slots 0-3).
 class RC_INTERFACE_TYPE IRegionCatalogWriteable : public IRegionCatalog {
 public:
+    // Out of memory, AddRegion throws std::bad_alloc: the region stays the caller's when its entry
+    // could not be made, and is deleted when the entry was made but its reference count could not be.
     virtual void AddRegion(IRegion* region) = 0;     // slot 4: adopts `region` under its low 32 id bits; throws std::exception if taken, and the caller keeps it
     virtual void RemoveRegion(std::int32_t id) = 0;  // slot 5: erases the region with this id, if any
 };

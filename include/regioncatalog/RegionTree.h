@@ -123,6 +123,8 @@ public:
         if (CKRC_CreateRegionCatalog(&catalog) != kRegionSuccess) throw std::bad_alloc();
     }
     ~Catalog() { CKRC_FreeRegionCatalog(catalog); }
+    // A moved-from owner holds no catalog (Handle() is null), or after an assignment the catalog it
+    // was assigned over, which it frees in its turn.
     Catalog(Catalog&& other) noexcept : catalog(std::exchange(other.catalog, nullptr)) {}
     Catalog& operator=(Catalog&& other) noexcept {
         std::swap(catalog, other.catalog);

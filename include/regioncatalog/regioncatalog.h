@@ -20,7 +20,8 @@
  * returns kRegionFailure. A non-null argument must be a valid object of its kind.
  *
  * Errors: no function catches an exception. C++ exceptions of the library (badRegionException,
- * UnknownInterface, std::bad_alloc) and of the caller's own objects pass out unchanged.
+ * UnknownInterface, std::bad_alloc) and of the caller's own objects pass out unchanged; the two
+ * functions that make a catalog answer a failure instead.
  *
  * Ids: a region id is a 32-bit signed integer, passed and returned in its 64-bit sign-extended form.
  */
@@ -68,9 +69,9 @@ typedef struct MeshRegionOpaque* MeshRegionHandle;
 /* ---- Catalogs ---------------------------------------------------------------------------- */
 
 /* Makes an empty catalog and writes it to *catalog; free it with CKRC_FreeRegionCatalog.
- * Null `catalog`: makes nothing, fails. */
+ * Null `catalog`: makes nothing, fails. Out of memory: makes nothing, writes null, fails. */
 RC_EXPORT RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog);
-/* Makes an empty catalog; free it with FREE_IRegionCatalog. */
+/* Makes an empty catalog; free it with FREE_IRegionCatalog. Out of memory: null. */
 RC_EXPORT RegionCatalogInterface GET_IRegionCatalog(void);
 /* Frees a catalog and everything it handed out. Null: nothing happens. */
 RC_EXPORT void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog);

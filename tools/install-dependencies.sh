@@ -8,7 +8,7 @@ set -eu
 demo_packages="cmake ninja-build g++ libboost-dev"
 all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib valgrind clang libc++-dev
     libc++abi-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev"
+    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev python3-jsonschema"
 
 case "${1:-}" in
 --demo) packages=$demo_packages ;;

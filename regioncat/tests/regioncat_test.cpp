@@ -33,6 +33,7 @@ const std::string kSamples = GMSH_SAMPLES_DIR;
 const std::string kModels = REGIONCAT_MODELS_DIR;
 const std::string kExpected = REGIONCAT_EXPECTED_DIR;
 const std::string kScratch = SCRATCH_DIR;
+const std::string kJsonDocuments = JSON_DOCUMENTS_DIR;
 
 struct ProgramRun {
     int exitCode;
@@ -112,34 +113,55 @@ void WriteFile(const std::string& path, const std::string& text) {
     file << text;
 }
 
-// What Gmsh itself says of one entity, in the form of regioncat's JSON.
+// The JSON document on a run's stdout, parsed, and kept for the schema check that runs after the
+// tests (regioncat_json_schema), under the name of the test that got it.
+nlohmann::json KeptJson(const ProgramRun& run) {
+    static int kept = 0;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(++kept);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+    }
+    mkdir(kJsonDocuments.c_str(), 0755);
+    WriteFile(kJsonDocuments + "/" + name + ".json", run.out);
+    return nlohmann::json::parse(run.out);
+}
+
+// What Gmsh itself says of one entity, in the form of regioncat's JSON; its boundedRegions are
+// filled in once every entity is known.
 nlohmann::json EntityAsGmshSeesIt(const std::pair<int, int>& dimTag, std::size_t& repeats) {
     auto [dimension, tag] = dimTag;
     gmsh::vectorpair boundary;
     gmsh::model::getBoundary({dimTag}, boundary, false, false, false);
-    std::vector<int64_t> bounds;
+    std::vector<int64_t> bounding;
     for (const auto& [boundDimension, boundTag] : boundary) {
         int64_t id = 4 * static_cast<int64_t>(boundTag) + boundDimension;
-        if (std::find(bounds.begin(), bounds.end(), id) == bounds.end()) {
-            bounds.push_back(id);
+        if (std::find(bounding.begin(), bounding.end(), id) == bounding.end()) {
+            bounding.push_back(id);
         } else {
             ++repeats;
         }
     }
-    std::string entityName;
-    gmsh::model::getEntityName(dimension, tag, entityName);
     std::vector<int> groupTags;
     gmsh::model::getPhysicalGroupsForEntity(dimension, tag, groupTags);
     nlohmann::json groups = nlohmann::json::array();
     for (int groupTag : groupTags) {
         std::string groupName;
         gmsh::model::getPhysicalName(dimension, groupTag, groupName);
-        groups.push_back({{"tag", groupTag}, {"name", groupName}});
+        groups.push_back({{"dimension", dimension}, {"tag", groupTag}, {"name", groupName}});
     }
     int64_t id = 4 * static_cast<int64_t>(tag) + dimension;
-    return {{"id", id},         {"dimension", dimension},    {"tag", tag},
-            {"name", std::to_string(id)}, {"bounds", bounds}, {"entityName", entityName},
-            {"physicalGroups", groups}};
+    nlohmann::json region{{"id", id},
+                          {"dimension", dimension},
+                          {"tag", tag},
+                          {"name", std::to_string(id)},
+                          {"boundingRegions", bounding},
+                          {"boundedRegions", nlohmann::json::array()},
+                          {"physicalGroups", groups}};
+    std::string entityName;
+    gmsh::model::getEntityName(dimension, tag, entityName);
+    if (!entityName.empty()) region["entityName"] = entityName;
+    return region;
 }
 
 struct GmshView {
@@ -162,6 +184,9 @@ GmshView AskGmsh(const std::string& path) {
         ++view.counts[std::to_string(entity.first)];
     }
     gmsh::finalize();
+    for (const auto& [id, region] : view.regions) {
+        for (int64_t bounding : region["boundingRegions"]) view.regions.at(bounding)["boundedRegions"].push_back(id);
+    }
     return view;
 }
 
@@ -176,7 +201,7 @@ TEST_P(GmshSampleTest, EveryEntityIsTheRegionGmshDescribes) {
     ProgramRun run = RunRegioncat({"--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "Gmsh is silent without --verbose";
-    nlohmann::json document = nlohmann::json::parse(run.out);
+    nlohmann::json document = KeptJson(run);
 
     GmshView gmsh = AskGmsh(path);
     EXPECT_EQ(document["file"], path);
@@ -211,7 +236,7 @@ TEST(RegioncatGmshOutput, GoesToStderrWithVerboseAndStdoutStaysOneDocument) {
     ProgramRun run = RunRegioncat({"--verbose", "--json", SamplePath("t1.geo")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Info"), std::string::npos) << run.err;
-    EXPECT_EQ(nlohmann::json::parse(run.out)["regions"].size(), 9u);
+    EXPECT_EQ(KeptJson(run)["regions"].size(), 9u);
 }
 
 TEST(RegioncatProgress, ShowsEachStepOnATerminalOnly) {
@@ -222,7 +247,7 @@ TEST(RegioncatProgress, ShowsEachStepOnATerminalOnly) {
                              "regioncat: reading the catalog and writing the output: "}) {
         EXPECT_NE(onTerminal.err.find(step), std::string::npos) << step << " in " << onTerminal.err;
     }
-    EXPECT_EQ(nlohmann::json::parse(onTerminal.out)["regions"].size(), 185u);
+    EXPECT_EQ(KeptJson(onTerminal)["regions"].size(), 185u);
 
     ProgramRun piped = RunRegioncat({"--json", SamplePath("t5.geo")});
     EXPECT_EQ(piped.err, "");
@@ -288,7 +313,7 @@ TEST(RegioncatIds, TheLargestTagThatFitsGivesTheLargestId) {
     WriteFile(path, "Point(536870911) = {0, 0, 0};\n");
     ProgramRun run = RunRegioncat({"--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    nlohmann::json document = nlohmann::json::parse(run.out);
+    nlohmann::json document = KeptJson(run);
     EXPECT_EQ(document["regions"][0]["id"], 2147483644);  // 4 × 536870911 + 0; 536870912 is refused
 }
 
@@ -334,8 +359,9 @@ TEST(RegioncatTwoBoxes, RegionShowsWhatBoundsItAndWhatItBounds) {
 
     ProgramRun json = RunOnTwoBoxes({"--region", "10", "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    nlohmann::json document = nlohmann::json::parse(json.out);
-    EXPECT_EQ(document["region"]["bounds"], nlohmann::json({21, 25, 29, 33}));
+    nlohmann::json document = KeptJson(json);
+    EXPECT_EQ(document["region"]["boundingRegions"], nlohmann::json({21, 25, 29, 33}));
+    EXPECT_EQ(document["region"]["boundedRegions"], nlohmann::json({7, 11}));
     std::vector<int64_t> bounding;
     for (const nlohmann::json& region : document["boundingRegions"]) bounding.push_back(region["id"]);
     EXPECT_EQ(bounding, (std::vector<int64_t>{21, 25, 29, 33}));
@@ -399,18 +425,20 @@ TEST(RegioncatTwoBoxes, SvgIsWellFormedAndNamesEveryRegion) {
     std::remove(svgPath.c_str());
     ProgramRun run = RunOnTwoBoxes({"--json", "--svg", svgPath});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    nlohmann::json document = nlohmann::json::parse(run.out);
+    nlohmann::json document = KeptJson(run);
     std::set<std::string> names;
     for (const nlohmann::json& region : document["regions"]) names.insert(region["name"]);
     EXPECT_EQ(names.size(), 45u);
     EXPECT_EQ(ParseSvgNodeTitles(ReadFile(svgPath)), names);
 }
 
+// The edges between regions, each as written; the invisible chain that holds the rows is no link.
 std::vector<std::string> DotEdges(const std::string& dot) {
     std::vector<std::string> edges;
     std::istringstream lines(dot);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find(" -> ") != std::string::npos) edges.push_back(line.substr(line.find_first_not_of(' ')));
+        std::string statement = line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+        if (statement.rfind("\"", 0) == 0 && statement.find(" -> ") != std::string::npos) edges.push_back(statement);
     }
     return edges;
 }
@@ -424,8 +452,8 @@ TEST(RegioncatTwoBoxes, DotHasOneEdgePerBoundingLinkAmongTheRegionsShown) {
 
     ProgramRun shared = RunOnTwoBoxes({"--dot", "--region", "10"});
     ASSERT_EQ(shared.exitCode, 0) << shared.err;
-    EXPECT_EQ(DotEdges(shared.out), (std::vector<std::string>{"\"10\" -> \"21\";", "\"10\" -> \"25\";", "\"10\" -> \"29\";",
-                                                            "\"10\" -> \"33\";", "\"7\" -> \"10\";", "\"11\" -> \"10\";"}));
+    EXPECT_EQ(DotEdges(shared.out), (std::vector<std::string>{"\"7\" -> \"10\";", "\"10\" -> \"21\";", "\"10\" -> \"25\";",
+                                                            "\"10\" -> \"29\";", "\"10\" -> \"33\";", "\"11\" -> \"10\";"}));
 }
 
 }  // namespace

@@ -1,52 +1,43 @@
 // The explorer page: the build's page template with the settings and the JSON document put in as
-// script data, written next to its destination and renamed into place.
+// script data.
 #include "HtmlOutput.h"
 
 #include "ExplorerPage.h"
+#include "PendingOutput.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
 
 // Inside a <script> element only text starting with '<' can end it early ("</script") or change how
 // it is read ("<!--"). JSON has '<' only inside strings, where \u003c is the same character.
-void WriteScriptData(std::ostream& out, std::string_view json) {
-    std::size_t start = 0;
-    for (std::size_t found = json.find('<'); found != std::string_view::npos; found = json.find('<', start)) {
-        out << json.substr(start, found - start) << "\\u003c";
-        start = found + 1;
+void WriteScriptData(PendingOutput& out, std::string_view json) {
+    for (std::size_t found = json.find('<'); found != std::string_view::npos; found = json.find('<')) {
+        out.Write(json.substr(0, found));
+        out.Write("\\u003c");
+        json.remove_prefix(found + 1);
     }
-    out << json.substr(start);
+    out.Write(json);
 }
 
-// Takes errno before the partial file is removed.
-[[noreturn]] void FailWriting(const std::string& path, const std::string& partial) {
-    std::runtime_error error("cannot write " + path + ": " + std::strerror(errno));
-    std::remove(partial.c_str());
-    throw error;
+std::string SettingsJson(const ExplorerSettings& settings) {
+    nlohmann::json json{{"maxNodes", settings.maxNodes}};
+    if (settings.region) json["region"] = *settings.region;
+    if (settings.depth) json["depth"] = *settings.depth;
+    if (!settings.dimensions.empty()) json["dimensions"] = settings.dimensions;
+    return json.dump();
 }
 
 }  // namespace
 
 void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path) {
-    const std::string partial = path + ".partial";
-    {
-        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-        if (!file) FailWriting(path, partial);
-        file << kExplorerPage.beforeSettings;
-        WriteScriptData(file, nlohmann::json{{"maxNodes", settings.maxNodes}}.dump());
-        file << kExplorerPage.beforeModel;
-        WriteScriptData(file, jsonDocument);
-        file << kExplorerPage.afterModel;
-        file.close();
-        if (!file) FailWriting(path, partial);
-    }
-    if (std::rename(partial.c_str(), path.c_str()) != 0) FailWriting(path, partial);
+    PendingOutput out(path);
+    out.Write(kExplorerPage.beforeSettings);
+    WriteScriptData(out, SettingsJson(settings));
+    out.Write(kExplorerPage.beforeModel);
+    WriteScriptData(out, jsonDocument);
+    out.Write(kExplorerPage.afterModel);
+    out.Commit();
 }

@@ -2,13 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
-// The page's own settings, read by its script.
+// How the page opens, read by its script.
 struct ExplorerSettings {
-    std::size_t maxNodes;  // the whole model is drawn only up to this many regions, as pictures are
+    std::size_t maxNodes;               // the whole model is drawn only up to this many regions, as pictures are
+    std::optional<int32_t> region;      // selected when the page opens
+    std::optional<unsigned> depth;      // the neighbourhood's depth; the page's own default when none
+    std::vector<uint64_t> dimensions;   // the dimensions shown at first; all when empty
 };
 
-// Writes the page to `path`, with `jsonDocument` (the text of --json) inside it as data. Throws
+// Writes the page to `path`, with `jsonDocument` (the text that --json prints) inside it as data:
+// beside `path`, then renamed onto it, so that a failure leaves `path` as it was. Throws
 // std::runtime_error when the file cannot be written.
 void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path);

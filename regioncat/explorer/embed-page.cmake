@@ -2,7 +2,7 @@
 # the graph libraries (read from node_modules) and its script inline, cut at the two places that
 # regioncat fills in at run time, each part a byte array.
 #   cmake -DTEMPLATE=explorer.html -DSTYLE=explorer.css -DSCRIPT=explorer.js
-#         -DLIBRARIES="a.min.js;b.min.js" -DOUTPUT=ExplorerPage.cpp -P embed-page.cmake
+#         -DLIBRARIES="a.min.js|b.min.js" -DOUTPUT=ExplorerPage.cpp -P embed-page.cmake
 
 # Text that would end its element early, or change how the parser reads the rest, must not be inside.
 function(read_inline_text path closing_tag variable)
@@ -33,6 +33,7 @@ file(READ ${TEMPLATE} page)
 read_inline_text(${STYLE} style style)
 read_inline_text(${SCRIPT} script script)
 set(libraries "")
+string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
 foreach(library ${LIBRARIES})
     read_inline_text(${library} script text)
     string(APPEND libraries "${text}\n")

@@ -66,7 +66,14 @@
   const dimensions = [...new Set(model.regions.map((region) => region.dimension))].sort((a, b) => a - b);
   const wholeModelDrawn = model.regions.length <= settings.maxNodes;
 
-  const state = {selection: null, depth: 3, hiddenDimensions: new Set(), groupFilter: ''};
+  // Three steps reach from a volume down to points and from a point up to volumes.
+  const deepest = 3;
+  const state = {
+    selection: null,
+    depth: Math.min(settings.depth === undefined ? deepest : settings.depth, deepest),
+    hiddenDimensions: new Set(settings.dimensions ? dimensions.filter((dimension) => !settings.dimensions.includes(dimension)) : []),
+    groupFilter: '',
+  };
 
   const search = document.getElementById('search');
   const status = document.getElementById('status');
@@ -98,7 +105,7 @@
     boxSelectionEnabled: false,
     autounselectify: true,
     style: [
-      {selector: 'node', style: {
+      {selector: 'node[label]', style: {
         'label': 'data(label)', 'text-wrap': 'wrap', 'text-valign': 'center', 'text-halign': 'center',
         'font-size': 10, 'color': '#fff', 'width': 84, 'height': 36, 'border-width': 0}},
       {selector: 'node.dimension-0', style: {'background-color': '#b35806', 'shape': 'ellipse'}},
@@ -117,7 +124,8 @@
   graph.on('mouseout', 'node', () => { graphElement.style.cursor = ''; });
 
   function nodeLabel(region) {
-    const name = region.entityName.length > 22 ? region.entityName.slice(0, 21) + '…' : region.entityName;
+    const entityName = region.entityName || '';
+    const name = entityName.length > 22 ? entityName.slice(0, 21) + '…' : entityName;
     return kindOf(region.dimension) + ' ' + region.tag + '\n#' + region.id + (name ? '\n' + name : '');
   }
 
@@ -183,7 +191,7 @@
     const drawnIds = new Set(drawn.map((region) => region.id));
     const elements = [];
     for (const region of drawn) {
-      elements.push({group: 'nodes', data: {id: String(region.id), region: region.id, label: nodeLabel(region)},
+      elements.push({group: 'nodes', data: {id: String(region.id), region: region.id, dimension: region.dimension, label: nodeLabel(region)},
         classes: 'dimension-' + region.dimension + (selectedIds.has(region.id) ? ' selected' : '')});
     }
     for (const region of drawn) {
@@ -201,7 +209,38 @@
     });
     graph.layout({name: 'dagre', rankDir: 'TB', nodeSep: 14, rankSep: 70, edgeSep: 8, fit: false, animate: false}).run();
     graph.remove('.anchor');
+    wrapWideLayers();
     graph.fit(undefined, 24);
+  }
+
+  // Dagre puts each dimension on one row: a whole model becomes a strip too thin to read. Such a
+  // layout keeps dagre's order within each dimension, wrapped onto as many rows as fit the view.
+  function wrapWideLayers() {
+    const box = graph.nodes().boundingBox();
+    const viewAspect = graphElement.clientWidth / Math.max(graphElement.clientHeight, 1);
+    if (box.w <= 3 * viewAspect * Math.max(box.h, 1)) return;
+    const bands = new Map();
+    graph.nodes().forEach((node) => {
+      const dimension = node.data('dimension');
+      if (!bands.has(dimension)) bands.set(dimension, []);
+      bands.get(dimension).push(node);
+    });
+    const topDown = [...bands.keys()].sort((a, b) => b - a);
+    const columnWidth = 104;
+    const rowHeight = 52;
+    const bandGap = 48;
+    const widest = Math.max(...[...bands.values()].map((band) => band.length));
+    let columns = 1;
+    for (; columns < widest; columns++) {
+      const rows = topDown.reduce((sum, dimension) => sum + Math.ceil(bands.get(dimension).length / columns), 0);
+      if (columns * columnWidth >= viewAspect * (rows * rowHeight + (topDown.length - 1) * bandGap)) break;
+    }
+    let top = 0;
+    for (const dimension of topDown) {
+      const band = bands.get(dimension).sort((a, b) => a.position('x') - b.position('x'));
+      band.forEach((node, index) => node.position({x: (index % columns) * columnWidth, y: top + Math.floor(index / columns) * rowHeight}));
+      top += Math.ceil(band.length / columns) * rowHeight + bandGap;
+    }
   }
 
   // -- What is shown -----------------------------------------------------------------------------
@@ -372,7 +411,7 @@
 
   const dimensionFilter = document.getElementById('dimension-filter');
   for (const dimension of dimensions) {
-    const box = element('input', {type: 'checkbox', checked: true, id: 'show-dimension-' + dimension});
+    const box = element('input', {type: 'checkbox', checked: !state.hiddenDimensions.has(dimension), id: 'show-dimension-' + dimension});
     box.dataset.dimension = String(dimension);
     dimensionFilter.append(element('label', {}, [box, ' ' + (dimension < kinds.length ? kindsPlural[dimension] : 'dimension ' + dimension)]));
   }
@@ -389,6 +428,7 @@
   groupFilter.disabled = groups.size === 0;
   groupFilter.addEventListener('change', () => { state.groupFilter = groupFilter.value; render(); });
 
+  depthControl.value = String(state.depth);
   depthControl.addEventListener('change', () => { state.depth = Number(depthControl.value); render(); });
   document.getElementById('overview').addEventListener('click', showOverview);
 
@@ -451,7 +491,7 @@
           table([['dim', true], ['kind'], ['regions', true]], countRows)]),
         element('section', {}, [element('h3', {textContent: 'Largest ' + (kindsPlural[top] || 'regions') + ' (most bounding regions)'}),
           table([['id'], ['tag', true], ['entity name'], ['bounding', true]], largest.map((region) =>
-            [[regionButton(region.id)], [String(region.tag), true], [region.entityName], [String(region.boundingRegions.length), true]]))]),
+            [[regionButton(region.id)], [String(region.tag), true], [region.entityName || ''], [String(region.boundingRegions.length), true]]))]),
       ]),
       element('h3', {textContent: 'Physical groups (' + groups.size + ')'}),
       groups.size === 0 ? element('p', {className: 'none', textContent: 'none'})
@@ -461,7 +501,11 @@
   document.getElementById('model-file').textContent = model.file;
   document.title = model.file + ' · regioncat explorer';
   buildSummary();
-  showDetails();
-  render();
+  if (settings.region !== undefined && regions.has(settings.region)) {
+    selectRegions([settings.region], 'settings');
+  } else {
+    showDetails();
+    render();
+  }
   performance.mark('regioncat-ready');
 })();

@@ -46,9 +46,13 @@
     regions.set(region.id, region);
     byDimensionTag.set(region.dimension + ':' + region.tag, region.id);
     if (region.entityName) {
-      const key = region.entityName.toLowerCase();
-      if (!byEntityName.has(key)) byEntityName.set(key, []);
-      byEntityName.get(key).push(region.id);
+      const name = region.entityName.toLowerCase();
+      // A CAD file's names are paths: the last part finds an entity too.
+      const last = name.slice(name.lastIndexOf('/') + 1);
+      for (const key of new Set([name, last])) {
+        if (!byEntityName.has(key)) byEntityName.set(key, []);
+        byEntityName.get(key).push(region.id);
+      }
     }
     for (const group of region.physicalGroups) {
       const key = group.dimension + ':' + group.tag;
@@ -125,7 +129,8 @@
 
   function nodeLabel(region) {
     const entityName = region.entityName || '';
-    const name = entityName.length > 22 ? entityName.slice(0, 21) + '…' : entityName;
+    // A CAD file's names are paths, told apart by their ends.
+    const name = entityName.length > 22 ? '…' + entityName.slice(-21) : entityName;
     return kindOf(region.dimension) + ' ' + region.tag + '\n#' + region.id + (name ? '\n' + name : '');
   }
 
@@ -377,7 +382,8 @@
 
   // -- The search --------------------------------------------------------------------------------
 
-  // An id, dim:tag, or a name: an entity's or a physical group's, compared without case.
+  // An id, dim:tag, or a name: an entity's (whole, or the last part of a path) or a physical group's,
+  // compared without case.
   function find(text) {
     if (/^-?\d+$/.test(text)) {
       const id = Number(text);

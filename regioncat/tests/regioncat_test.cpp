@@ -295,6 +295,8 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"no dot program", {"--svg", Scratch("unused.svg"), boxes}, 1, "cannot start Graphviz's dot", {"PATH=/nonexistent"}},
         {"SVG not writable", {"--svg", Scratch("no-folder/boxes.svg"), boxes}, 1,
          "cannot write " + Scratch("no-folder/boxes.svg"), {}},
+        {"page not writable, found before the model is read", {"--html", Scratch("no-folder/page.html"), Scratch("syntax-error.geo")},
+         1, "cannot write " + Scratch("no-folder/page.html"), {}},
     };
     for (const ErrorCase& error : cases) {
         SCOPED_TRACE(error.what);

@@ -111,11 +111,11 @@
     style: [
       {selector: 'node[label]', style: {
         'label': 'data(label)', 'text-wrap': 'wrap', 'text-valign': 'center', 'text-halign': 'center',
-        'font-size': 10, 'color': '#fff', 'width': 84, 'height': 36, 'border-width': 0}},
+        'font-size': 10, 'color': '#fff', 'width': 'data(width)', 'height': 36, 'border-width': 0}},
       {selector: 'node.dimension-0', style: {'background-color': '#b35806', 'shape': 'ellipse'}},
       {selector: 'node.dimension-1', style: {'background-color': '#1f78b4', 'shape': 'round-rectangle'}},
       {selector: 'node.dimension-2', style: {'background-color': '#238b45', 'shape': 'rectangle'}},
-      {selector: 'node.dimension-3', style: {'background-color': '#6a3d9a', 'shape': 'hexagon', 'width': 92}},
+      {selector: 'node.dimension-3', style: {'background-color': '#6a3d9a', 'shape': 'round-hexagon', 'height': 44}},
       {selector: 'node.selected', style: {'border-width': 4, 'border-color': '#111', 'font-weight': 'bold'}},
       {selector: 'edge', style: {'width': 1.2, 'line-color': '#9a9a9a', 'curve-style': 'straight'}},
       {selector: 'edge.touches-selection', style: {'width': 2, 'line-color': '#444'}},
@@ -196,7 +196,10 @@
     const drawnIds = new Set(drawn.map((region) => region.id));
     const elements = [];
     for (const region of drawn) {
-      elements.push({group: 'nodes', data: {id: String(region.id), region: region.id, dimension: region.dimension, label: nodeLabel(region)},
+      const label = nodeLabel(region);
+      // Wide enough for the longest line at the labels' font size.
+      const width = Math.max(84, 6 * Math.max(...label.split('\n').map((line) => line.length)) + 20);
+      elements.push({group: 'nodes', data: {id: String(region.id), region: region.id, dimension: region.dimension, label: label, width: width},
         classes: 'dimension-' + region.dimension + (selectedIds.has(region.id) ? ' selected' : '')});
     }
     for (const region of drawn) {
@@ -215,15 +218,18 @@
     graph.layout({name: 'dagre', rankDir: 'TB', nodeSep: 14, rankSep: 70, edgeSep: 8, fit: false, animate: false}).run();
     graph.remove('.anchor');
     wrapWideLayers();
-    graph.fit(undefined, 24);
+    // The header's height changes with its controls and messages: the graph's size is read again.
+    graph.resize();
+    graph.fit(graph.nodes(), 24);
   }
 
-  // Dagre puts each dimension on one row: a whole model becomes a strip too thin to read. Such a
-  // layout keeps dagre's order within each dimension, wrapped onto as many rows as fit the view.
+  // Dagre puts each dimension on one row: a whole model becomes a strip whose labels shrink past
+  // reading when it is fitted to the view. Such a layout keeps dagre's order within each dimension,
+  // wrapped onto as many rows as fit the view's shape.
   function wrapWideLayers() {
     const box = graph.nodes().boundingBox();
     const viewAspect = graphElement.clientWidth / Math.max(graphElement.clientHeight, 1);
-    if (box.w <= 3 * viewAspect * Math.max(box.h, 1)) return;
+    if (box.w <= 1.2 * graphElement.clientWidth || box.w <= viewAspect * box.h) return;
     const bands = new Map();
     graph.nodes().forEach((node) => {
       const dimension = node.data('dimension');
@@ -231,7 +237,7 @@
       bands.get(dimension).push(node);
     });
     const topDown = [...bands.keys()].sort((a, b) => b - a);
-    const columnWidth = 104;
+    const columnWidth = 20 + Math.max(...graph.nodes().map((node) => node.data('width')));
     const rowHeight = 52;
     const bandGap = 48;
     const widest = Math.max(...[...bands.values()].map((band) => band.length));
@@ -243,7 +249,11 @@
     let top = 0;
     for (const dimension of topDown) {
       const band = bands.get(dimension).sort((a, b) => a.position('x') - b.position('x'));
-      band.forEach((node, index) => node.position({x: (index % columns) * columnWidth, y: top + Math.floor(index / columns) * rowHeight}));
+      band.forEach((node, index) => {
+        const row = Math.floor(index / columns);
+        const inRow = Math.min(columns, band.length - row * columns);
+        node.position({x: (index % columns + (columns - inRow) / 2) * columnWidth, y: top + row * rowHeight});
+      });
       top += Math.ceil(band.length / columns) * rowHeight + bandGap;
     }
   }
@@ -365,9 +375,10 @@
     else showSelectionDetails(selection);
   }
 
-  function selectRegions(ids, from, group) {
+  function selectRegions(ids, from, group, query) {
     const title = group ? 'Group ' + groupTitle(group)
-      : ids.length === 1 ? 'Region ' + ids[0] + ', ' + regionTitle(regions.get(ids[0])) : regionsText(ids.length);
+      : ids.length === 1 ? 'Region ' + ids[0] + ', ' + regionTitle(regions.get(ids[0]))
+      : regionsText(ids.length) + ' named "' + query + '"';
     state.selection = {ids: ids, title: title, group: group || null};
     showDetails();
     render();
@@ -410,7 +421,7 @@
     if (!text) return;
     const found = find(text);
     if (found.problem) say(found.problem, true);
-    else selectRegions(found.ids, 'search', found.group);
+    else selectRegions(found.ids, 'search', found.group, text);
   });
 
   // -- Controls ----------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
   const kinds = ['point', 'curve', 'surface', 'volume'];
   const kindsPlural = ['points', 'curves', 'surfaces', 'volumes'];
-  // A group's member list and the summary's list of volumes stop there: beyond it a list is no help.
+  // Lists of ids and of groups stop there: beyond it a list is no help.
   const listedAtMost = 1000;
   const largestShown = 10;
 
@@ -14,9 +14,12 @@
     return dimension < kinds.length ? kinds[dimension] : 'dimension ' + dimension;
   }
 
+  function pluralKindOf(dimension) {
+    return dimension < kindsPlural.length ? kindsPlural[dimension] : 'dimension ' + dimension;
+  }
+
   function countText(count, dimension) {
-    const word = count === 1 ? kindOf(dimension) : (dimension < kinds.length ? kindsPlural[dimension] : 'dimension ' + dimension);
-    return count.toLocaleString('en') + ' ' + word;
+    return count.toLocaleString('en') + ' ' + (count === 1 ? kindOf(dimension) : pluralKindOf(dimension));
   }
 
   function regionsText(count) {
@@ -430,7 +433,7 @@
   for (const dimension of dimensions) {
     const box = element('input', {type: 'checkbox', checked: !state.hiddenDimensions.has(dimension), id: 'show-dimension-' + dimension});
     box.dataset.dimension = String(dimension);
-    dimensionFilter.append(element('label', {}, [box, ' ' + (dimension < kinds.length ? kindsPlural[dimension] : 'dimension ' + dimension)]));
+    dimensionFilter.append(element('label', {}, [box,  ' ' + pluralKindOf(dimension)]));
   }
   dimensionFilter.addEventListener('change', (event) => {
     const dimension = Number(event.target.dataset.dimension);
@@ -498,7 +501,7 @@
     const groupRows = [...groups.values()].sort((a, b) => b.members.length - a.members.length || a.dimension - b.dimension || a.tag - b.tag)
       .slice(0, listedAtMost)
       .map((group) => [[groupButton(group)], [String(group.dimension), true], [String(group.tag), true], [group.members.length.toLocaleString('en'), true]]);
-    const countRows = dimensions.map((dimension) => [[String(dimension), true], [kindsPlural[dimension] || 'dimension ' + dimension],
+    const countRows = dimensions.map((dimension) => [[String(dimension), true], [pluralKindOf(dimension)],
       [model.counts[dimension].toLocaleString('en'), true]]);
     countRows.push([[''], ['all'], [model.regions.length.toLocaleString('en'), true]]);
     summary.replaceChildren(
@@ -506,7 +509,7 @@
       element('div', {className: 'columns'}, [
         element('section', {}, [element('h3', {textContent: 'Regions per dimension'}),
           table([['dim', true], ['kind'], ['regions', true]], countRows)]),
-        element('section', {}, [element('h3', {textContent: 'Largest ' + (kindsPlural[top] || 'regions') + ' (most bounding regions)'}),
+        element('section', {}, [element('h3', {textContent: 'Largest ' + pluralKindOf(top) + ' (most bounding regions)'}),
           table([['id'], ['tag', true], ['entity name'], ['bounding', true]], largest.map((region) =>
             [[regionButton(region.id)], [String(region.tag), true], [region.entityName || ''], [String(region.boundingRegions.length), true]]))]),
       ]),

@@ -1,6 +1,7 @@
 // DOT text, and its SVG layout by Graphviz's dot program reading and writing files.
 #include "GraphOutput.h"
 
+#include "InputChecks.h"
 #include "PendingOutput.h"
 
 #include <algorithm>
@@ -48,9 +49,20 @@ const char* ShapeOf(uint64_t dimension) {
     return dimension < 4 ? shapes[dimension] : "octagon";
 }
 
+// A long entity name (a CAD file's assembly path) shows its last parts in a node; the table and the
+// JSON give it whole.
+std::string ShortName(const std::string& name) {
+    constexpr std::size_t kLongest = 32;
+    if (name.size() <= kLongest) return name;
+    std::size_t cut = name.find('/', name.size() - kLongest);
+    if (cut == std::string::npos) cut = name.size() - kLongest;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+    return "\u2026" + name.substr(cut);
+}
+
 std::string LabelOf(const CatalogRegion& region) {
     std::string label = region.name + "\n" + KindOf(region.dimension) + " " + std::to_string(region.entity->tag);
-    if (!region.entity->name.empty()) label += "\n" + region.entity->name;
+    if (!region.entity->name.empty()) label += "\n" + ShortName(region.entity->name);
     for (const PhysicalGroup& group : region.entity->physicalGroups) {
         label += "\ngroup " + std::to_string(group.tag);
         if (!group.name.empty()) label += " " + group.name;
@@ -58,7 +70,7 @@ std::string LabelOf(const CatalogRegion& region) {
     return label;
 }
 
-std::runtime_error SystemError(const std::string& what) { return std::runtime_error(what + ": " + std::strerror(errno)); }
+OutputError SystemError(const std::string& what) { return OutputError(what + ": " + std::strerror(errno)); }
 
 struct CloseFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -140,7 +152,7 @@ std::string FindDotProgram() {
         struct stat status;
         if (stat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(program.c_str(), X_OK) == 0) return program;
     }
-    throw std::runtime_error("cannot start Graphviz's dot: no dot on PATH (install graphviz)");
+    throw OutputError("cannot start Graphviz's dot: no dot on PATH (install graphviz)");
 }
 
 void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram) {
@@ -163,14 +175,14 @@ void WriteSvg(const std::string& dot, const std::string& path, const std::string
     pid_t child = 0;
     int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot start Graphviz's dot (" + program + "): " + std::strerror(spawned));
+    if (spawned != 0) throw OutputError("cannot start Graphviz's dot (" + program + "): " + std::strerror(spawned));
     int status = 0;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) throw SystemError("cannot wait for dot");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string complaint = FirstLine(complaints.get());
-        throw std::runtime_error("Graphviz's dot failed" +
+        throw OutputError("cannot draw " + path + ": Graphviz's dot failed" +
                                  (WIFEXITED(status) ? " with exit status " + std::to_string(WEXITSTATUS(status))
                                                     : " with signal " + std::to_string(WTERMSIG(status))) +
                                  (complaint.empty() ? "" : ": " + complaint));

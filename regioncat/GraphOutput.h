@@ -12,12 +12,12 @@
 // names its entity and its physical groups. Links to regions not in `regions` are left out.
 std::string DotGraph(const std::vector<const CatalogRegion*>& regions);
 
-// The path of Graphviz's dot on PATH (empty entries of PATH skipped). Throws std::runtime_error when
-// there is none, so that --svg fails before any model is read.
+// The path of Graphviz's dot on PATH (empty entries of PATH skipped). Throws OutputError when there is
+// none, so that --svg fails before any model is read.
 std::string FindDotProgram();
 
 // Lays `dot` out as SVG with the program `dotProgram`, run without a shell, its input and output
 // temporary files: the SVG is written next to `path` and renamed onto it, so `path` reaches no
-// program, and a failure leaves it as it was. Throws std::runtime_error when dot fails (naming its
-// first line of complaint) or the file cannot be written.
+// program, and a failure leaves it as it was. Throws OutputError when dot fails (naming its first
+// line of complaint) or the file cannot be written.
 void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram);

@@ -16,6 +16,6 @@ struct ExplorerSettings {
 };
 
 // Writes the page to `path`, with `jsonDocument` (the text that --json prints) inside it as data:
-// beside `path`, then renamed onto it, so that a failure leaves `path` as it was. Throws
-// std::runtime_error when the file cannot be written.
+// beside `path`, then renamed onto it, so that a failure leaves `path` as it was. Throws OutputError
+// when the file cannot be written.
 void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path);

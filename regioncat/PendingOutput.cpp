@@ -1,18 +1,19 @@
 // An output file written beside its path and renamed onto it when complete.
 #include "PendingOutput.h"
 
+#include "InputChecks.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::runtime_error SystemError(const std::string& what) { return std::runtime_error(what + ": " + std::strerror(errno)); }
+OutputError SystemError(const std::string& what) { return OutputError(what + ": " + std::strerror(errno)); }
 
 }  // namespace
 

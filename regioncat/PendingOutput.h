@@ -7,8 +7,8 @@
 
 class PendingOutput {
 public:
-    // Makes the temporary file in `path`'s folder, so that the rename is atomic. Throws
-    // std::runtime_error naming `path`.
+    // Makes the temporary file in `path`'s folder, so that the rename is atomic. Throws OutputError
+    // naming `path`.
     explicit PendingOutput(const std::string& path);
     // Removes the temporary file unless it was committed.
     ~PendingOutput();
@@ -16,9 +16,9 @@ public:
     PendingOutput& operator=(const PendingOutput&) = delete;
 
     int Descriptor() const { return descriptor; }
-    // Appends `text` to the file. Throws std::runtime_error naming the path.
+    // Appends `text` to the file. Throws OutputError naming the path.
     void Write(std::string_view text);
-    // Closes the file and renames it onto the path. Throws std::runtime_error naming the path.
+    // Closes the file and renames it onto the path. Throws OutputError naming the path.
     void Commit();
 
 private:

@@ -98,16 +98,15 @@ std::vector<std::size_t> ShareOut(const std::vector<std::size_t>& demand, std::s
     return shares;
 }
 
-// Column widths within `width`: each column first gets its heading's longest word (when all of them
-// fit), then the narrowest columns get all they need and the others share the rest, so that a long
-// list gives way before an id does. Every column keeps at least one character.
+// Column widths within `width`: the columns first share out room for their floors (a number whole, a
+// heading's longest word), then the rest of what each needs, both times the narrowest first, so that a long list gives way
+// before an id does. With at least one character of room per column, every column gets one.
 std::vector<std::size_t> FitColumns(const std::vector<std::size_t>& natural, const std::vector<std::size_t>& floors,
                                     std::size_t width) {
     std::size_t gaps = kColumnGap * (natural.size() - 1);
     if (width == 0 || std::accumulate(natural.begin(), natural.end(), gaps) <= width) return natural;
     std::size_t budget = width - gaps;
-    std::vector<std::size_t> base(natural.size(), 1);
-    if (std::accumulate(floors.begin(), floors.end(), std::size_t{0}) <= budget) base = floors;
+    std::vector<std::size_t> base = ShareOut(floors, budget);
     std::vector<std::size_t> extra;
     for (std::size_t i = 0; i < natural.size(); ++i) extra.push_back(natural[i] - base[i]);
     std::vector<std::size_t> widths = ShareOut(extra, budget - std::accumulate(base.begin(), base.end(), std::size_t{0}));
@@ -150,7 +149,9 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
         for (std::size_t i = 0; i < row.size(); ++i) natural[i] = std::max(natural[i], DisplayWidth(row[i]));
     }
     std::vector<std::size_t> floors;
-    for (std::size_t i = 0; i < columns.size(); ++i) floors.push_back(std::min(natural[i], LongestWord(columns[i].heading)));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        floors.push_back(columns[i].numeric ? natural[i] : std::min(natural[i], LongestWord(columns[i].heading)));
+    }
     std::vector<std::size_t> widths = FitColumns(natural, floors, width);
 
     auto writeRow = [&](const std::vector<std::string>& cells) {

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <vector>
 
-// The narrowest width a table is laid out in: every column keeps at least one character.
-constexpr std::size_t kMinimumTableWidth = 20;
+// The narrowest width a table is laid out in: narrower, its lists would wrap a few digits a line.
+constexpr std::size_t kMinimumTableWidth = 40;
 
 // Every region, one row each in catalog order, then the count per dimension. `width` 0 is
 // unlimited: one line per region. Otherwise no line is wider than `width` (at least

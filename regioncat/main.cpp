@@ -41,6 +41,7 @@ struct Options {
     std::size_t width = 0;  // 0: unlimited
     bool verbose = false;
     // Which options were given, whatever their value.
+    bool regionGiven = false;
     bool widthGiven = false;
     bool depthGiven = false;
     bool pictureShapeGiven = false;  // --depth, --dimension or --max-nodes
@@ -110,12 +111,12 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
 // The checks that need no model, in the order a user fixes them: the command line, then the files.
 // Answers the dot program that --svg runs.
 std::string CheckBeforeReading(Options& options) {
-    if (!options.regionText.empty()) options.region = ParseRegionId("--region", options.regionText);
+    if (options.regionGiven) options.region = ParseRegionId("--region", options.regionText);
     if (options.widthGiven && (options.json || options.dot)) {
         throw UsageError("--width sets the table's width: not with --json or --dot");
     }
     if (options.pictureShapeGiven && !options.DrawsPicture() && options.htmlPath.empty()) {
-        throw UsageError("--depth, --dimension and --max-nodes shape a picture: give --dot, --svg FILE or --html FILE");
+        throw UsageError("--depth, --dimension and --max-nodes shape a picture or the page: give --dot, --svg FILE or --html FILE");
     }
     if (options.depthGiven && !options.region) throw UsageError("--depth counts steps from a region: give --region ID");
     if (!options.widthGiven) options.width = DefaultTableWidth();
@@ -205,21 +206,20 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     app.add_option("--html", options.htmlPath, "Also write the explorer page into FILE (open it in a browser)")
         ->type_name("FILE");
-    app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
+    CLI::Option* region = app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
         ->type_name("ID");
     CLI::Option* depth = app.add_option("--depth", options.depth, "With --region, draw K steps down and up from it (default 1)")
-        ->type_name("K")
-        ->check(CLI::Range(0u, std::numeric_limits<unsigned>::max()));
+        ->type_name("K");
     CLI::Option* dimension = app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
         ->type_name("D[,D...]")
         ->delimiter(',')
-        ->check(CLI::Range(0, 3));
+        ->check(CLI::Range(0, 3).description(""));
     CLI::Option* maxNodes = app.add_option("--max-nodes", options.maxNodes, "Refuse a picture of more than N regions (default 200)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
-    CLI::Option* width = app.add_option("--width", options.width, "Fit the table into N columns (at least 20)")
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
+    CLI::Option* width = app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")
                              ->type_name("N")
-                             ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()));
+                             ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);
@@ -229,6 +229,7 @@ int main(int argc, char** argv) {
         std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
         return kUsageError;
     }
+    options.regionGiven = region->count() > 0;
     options.widthGiven = width->count() > 0;
     options.depthGiven = depth->count() > 0;
     options.pictureShapeGiven = options.depthGiven || dimension->count() > 0 || maxNodes->count() > 0;

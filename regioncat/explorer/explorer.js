@@ -519,6 +519,7 @@
   }
 
   document.getElementById('model-file').textContent = model.file;
+  document.querySelector('h1').title = model.file;
   document.title = model.file + ' · regioncat explorer';
   buildSummary();
   if (settings.region !== undefined && regions.has(settings.region)) {

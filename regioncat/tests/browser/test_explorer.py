@@ -190,10 +190,10 @@ def test_the_group_filter_keeps_the_group_only(regioncat, samples, open_page):
 
 
 def test_the_command_line_says_how_the_page_opens(regioncat, samples, open_page):
-    document_path = samples / "t5.geo"
-    _, document = regioncat.page(document_path)
+    model = samples / "t5.geo"
+    _, document = regioncat.page(model)
     volume = first_of_dimension(document, 3)
-    path, _ = regioncat.page(document_path, "--region", str(volume["id"]), "--depth", "1", "--dimension", "2,3", "--max-nodes", "10")
+    path, _ = regioncat.page(model, "--region", str(volume["id"]), "--depth", "1", "--dimension", "2,3", "--max-nodes", "10")
     page = open_page(path)
     assert_details_of(page, volume)
     assert page.driver.find_element(By.ID, "depth").get_attribute("value") == "1"

@@ -2,6 +2,7 @@
 #include "GraphOutput.h"
 
 #include "InputChecks.h"
+#include "PendingOutput.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,40 +84,6 @@ File TemporaryFile() {
     fcntl(fileno(file.get()), F_SETFD, FD_CLOEXEC);
     return file;
 }
-
-// The SVG's file until it is renamed onto its path: in the same folder, so the rename is atomic.
-class PendingOutput {
-public:
-    explicit PendingOutput(const std::string& path) : target(path) {
-        std::string::size_type slash = path.find_last_of('/');
-        temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".regioncat-XXXXXX";
-        descriptor = mkostemp(temporary.data(), O_CLOEXEC);
-        if (descriptor < 0) throw SystemError("cannot write " + target);
-        // As an ordinary new file would be: mkostemp makes it readable by its owner alone.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(descriptor, 0666 & ~mask);
-    }
-    ~PendingOutput() {
-        if (descriptor >= 0) close(descriptor);
-        if (!temporary.empty()) unlink(temporary.c_str());
-    }
-    PendingOutput(const PendingOutput&) = delete;
-    PendingOutput& operator=(const PendingOutput&) = delete;
-
-    int Descriptor() const { return descriptor; }
-    void Commit() {
-        int closed = close(descriptor);
-        descriptor = -1;
-        if (closed != 0 || rename(temporary.c_str(), target.c_str()) != 0) throw SystemError("cannot write " + target);
-        temporary.clear();
-    }
-
-private:
-    std::string target;
-    std::string temporary;
-    int descriptor;
-};
 
 // The first line that dot wrote to its stderr, or "".
 std::string FirstLine(std::FILE* file) {

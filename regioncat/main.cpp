@@ -1,9 +1,10 @@
 // regioncat: reads a model with Gmsh, puts one region per entity into a catalog, and shows what the
-// catalog holds, as a table, JSON, a Graphviz graph or an SVG picture. Everything that can be checked
-// is checked before Gmsh runs.
+// catalog holds, as a table, JSON, a Graphviz graph, an SVG picture or an explorer page. Everything
+// that can be checked is checked before Gmsh runs.
 #include "CatalogRegions.h"
 #include "GmshModel.h"
 #include "GraphOutput.h"
+#include "HtmlOutput.h"
 #include "InputChecks.h"
 #include "JsonOutput.h"
 #include "ModelCatalog.h"
@@ -31,6 +32,7 @@ struct Options {
     bool json = false;
     bool dot = false;
     std::string svgPath;
+    std::string htmlPath;
     std::string regionText;
     std::optional<int32_t> region;
     unsigned depth = 1;
@@ -47,6 +49,9 @@ struct Options {
     bool DrawsPicture() const { return dot || !svgPath.empty(); }
     // How the picture was asked for, for messages.
     std::string PictureOption() const { return !svgPath.empty() ? "--svg" : "--dot"; }
+    ExplorerSettings PageSettings() const {
+        return {maxNodes, region, depthGiven ? std::optional<unsigned>(depth) : std::nullopt, dimensions};
+    }
 };
 
 // The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region.
@@ -88,12 +93,14 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
         graph = DotGraph(shown);
     }
     if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram);
+    std::string catalogJson;
+    if (!options.htmlPath.empty() || (options.json && !neighbourhood)) catalogJson = JsonText(CatalogJson(options.file, regions.All()));
+    if (!options.htmlPath.empty()) WriteHtml(catalogJson, options.PageSettings(), options.htmlPath);
 
     if (options.dot) {
         std::cout << graph;
     } else if (options.json) {
-        std::cout << JsonText(neighbourhood ? NeighbourhoodJson(options.file, *neighbourhood)
-                                            : CatalogJson(options.file, regions.All()));
+        std::cout << (neighbourhood ? JsonText(NeighbourhoodJson(options.file, *neighbourhood)) : catalogJson);
     } else if (neighbourhood) {
         WriteNeighbourhoodTable(std::cout, *neighbourhood, options.width);
     } else {
@@ -108,11 +115,12 @@ std::string CheckBeforeReading(Options& options) {
     if (options.widthGiven && (options.json || options.dot)) {
         throw UsageError("--width sets the table's width: not with --json or --dot");
     }
-    if (options.pictureShapeGiven && !options.DrawsPicture()) {
-        throw UsageError("--depth, --dimension and --max-nodes shape a picture: give --dot or --svg FILE");
+    if (options.pictureShapeGiven && !options.DrawsPicture() && options.htmlPath.empty()) {
+        throw UsageError("--depth, --dimension and --max-nodes shape a picture or the page: give --dot, --svg FILE or --html FILE");
     }
     if (options.depthGiven && !options.region) throw UsageError("--depth counts steps from a region: give --region ID");
     if (!options.widthGiven) options.width = DefaultTableWidth();
+    if (!options.htmlPath.empty()) CheckOutputPath(options.htmlPath);
     if (!options.svgPath.empty()) {
         CheckOutputPath(options.svgPath);
         return FindDotProgram();
@@ -172,6 +180,11 @@ const char kFooter[] =
     "Pictures (--dot, --svg) rank regions by dimension, volumes at the top, and show physical groups.\n"
     "Above --max-nodes regions they are refused: draw a part with --region ID [--depth K] or --dimension.\n"
     "\n"
+    "--html FILE: an explorer page, one HTML file that needs no network, holding the document of --json\n"
+    "(the whole model's, as window.regioncatModel): a search, each region's neighbourhood and details,\n"
+    "filters. It draws the whole model up to --max-nodes regions, else opens on a summary; it opens on\n"
+    "--region ID, --depth K and --dimension D[,D...] when they are given.\n"
+    "\n"
     "A file of 0 bytes is refused, whatever its format. A .geo file is a Gmsh script and runs as one:\n"
     "open only those you trust.\n"
     "\n"
@@ -190,6 +203,8 @@ int main(int argc, char** argv) {
     CLI::Option* json = app.add_flag("--json", options.json, "Write one JSON document instead of the table");
     app.add_flag("--dot", options.dot, "Write the Graphviz graph (DOT) instead of the table")->excludes(json);
     app.add_option("--svg", options.svgPath, "Also draw the graph into FILE as SVG, with Graphviz's dot (from PATH)")
+        ->type_name("FILE");
+    app.add_option("--html", options.htmlPath, "Also write the explorer page into FILE (open it in a browser)")
         ->type_name("FILE");
     CLI::Option* region = app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
         ->type_name("ID");

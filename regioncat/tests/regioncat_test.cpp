@@ -317,7 +317,7 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"--width too narrow", {"--width", "39", unread}, 2, "--width", {}},
         {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
         {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
-        {"--dimension without a picture", {"--dimension", "1", unread}, 2, "shape a picture: give --dot or --svg", {}},
+        {"--dimension without a picture", {"--dimension", "1", unread}, 2, "shape a picture or the page: give --dot, --svg FILE or --html FILE", {}},
         {"--dimension beyond 3", {"--dot", "--dimension", "1,4", unread}, 2, "--dimension", {}},
         {"--max-nodes 0", {"--dot", "--max-nodes", "0", unread}, 2, "--max-nodes", {}},
         {"no dot program", {"--svg", Scratch("unused.svg"), unread}, 1, "cannot start Graphviz's dot", {"PATH=/nonexistent"}},
@@ -329,6 +329,8 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
          "--dimension D[,D...], or raise --max-nodes", {}},
         {"SVG above the default --max-nodes", {"--svg", Scratch("unused.svg"), SamplePath("as1-tu-203.stp")}, 2,
          "--svg: the picture would have 768 regions, more than --max-nodes 200", {}},
+        {"page folder missing", {"--html", Scratch("no-folder/page.html"), unread}, 1,
+         "cannot write " + Scratch("no-folder/page.html") + ": " + Scratch("no-folder") + ": No such file or directory", {}},
     };
     for (const ErrorCase& error : cases) {
         SCOPED_TRACE(error.what);

@@ -1,14 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, only when one is missing.
 #   install-dependencies.sh          everything: library, tests, sanitizers, clang + libc++, fuzzing,
-#                                    memcheck, benchmarks, regioncat, Windows + Wine
+#                                    memcheck, benchmarks, regioncat, the API reference, the Debian
+#                                    package, Windows + Wine
 #   install-dependencies.sh --demo   only what building the library and its demo needs
 set -eu
 
 demo_packages="cmake ninja-build g++ libboost-dev"
 all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib valgrind clang libc++-dev
     libc++abi-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev"
+    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev doxygen dpkg-dev file"
 
 case "${1:-}" in
 --demo) packages=$demo_packages ;;

@@ -2,12 +2,16 @@
 # prefix, configures the consumer project with the project's toolchain file and nothing but
 # CMAKE_PREFIX_PATH pointing at that prefix, builds it, puts the installed DLLs beside its programs,
 # and runs them under Wine. No MinGW runtime DLL may be in that folder or in any program's imports.
+# With PREFIX, a prefix that already holds the library (such as the unpacked zip) is used instead,
+# and nothing is installed. With PKG_CONFIG and C_COMPILER, the C example is also compiled with
+# -static and the flags of pkg-config regiontree alone, and run.
 #
-# cmake -DBUILD_DIR=<Windows build> -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
+# cmake {-DBUILD_DIR=<Windows build> | -DPREFIX=<prefix>} -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
 #       -DGENERATOR=<generator> -DTOOLCHAIN_FILE=<toolchain> -DOBJDUMP=<objdump> -DWINE=<wine>
+#       [-DPKG_CONFIG=<pkg-config> -DC_COMPILER=<MinGW cc> -DEXAMPLE_SOURCE=<examples/tetrahedra_cube.c>]
 #       -P run-windows-consumer.cmake
 
-foreach(required BUILD_DIR CONSUMER_SOURCE_DIR WORK_DIR GENERATOR TOOLCHAIN_FILE OBJDUMP WINE)
+foreach(required CONSUMER_SOURCE_DIR WORK_DIR GENERATOR TOOLCHAIN_FILE OBJDUMP WINE)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "run-windows-consumer.cmake needs -D${required}=...")
     endif()
@@ -21,14 +25,30 @@ function(run_step what)
     set(step_output "${output}" PARENT_SCOPE)
 endfunction()
 
-set(prefix ${WORK_DIR}/prefix)
 set(consumer_build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
-
-run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+if(DEFINED PREFIX)
+    set(prefix ${PREFIX})
+elseif(DEFINED BUILD_DIR)
+    set(prefix ${WORK_DIR}/prefix)
+    run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+else()
+    message(FATAL_ERROR "run-windows-consumer.cmake needs -DBUILD_DIR=... or -DPREFIX=...")
+endif()
 run_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_PREFIX_PATH=${prefix})
 run_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
+set(programs interface_consumer c_consumer tree_consumer)
+if(DEFINED PKG_CONFIG)
+    # Only the prefix's pkg-config files, none of the host's.
+    set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+    unset(ENV{PKG_CONFIG_PATH})
+    run_step("pkg-config --libs regiontree" ${PKG_CONFIG} --cflags --libs regiontree)
+    separate_arguments(pkg_config_flags UNIX_COMMAND "${step_output}")
+    run_step("compiled with -static and pkg-config regiontree"
+        ${C_COMPILER} -static ${EXAMPLE_SOURCE} ${pkg_config_flags} -o ${consumer_build}/pkg_config_example.exe)
+    list(APPEND programs pkg_config_example)
+endif()
 
 file(GLOB installed_dlls ${prefix}/bin/*.dll)
 file(COPY ${installed_dlls} DESTINATION ${consumer_build})
@@ -49,7 +69,7 @@ foreach(module IN LISTS modules)
     endforeach()
 endforeach()
 
-foreach(program interface_consumer c_consumer tree_consumer)
+foreach(program IN LISTS programs)
     run_step(${program} ${WINE} ${consumer_build}/${program}.exe)
     message(STATUS "${step_output}")
 endforeach()

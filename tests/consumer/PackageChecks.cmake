@@ -1,13 +1,7 @@
 # Checks shared by the package tests (run-deb-package.cmake, run-zip-package.cmake): what a package
 # must hold, and that every version it states is the one of the build's project(VERSION).
 
-function(rc_package_run_step what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${result}):\n${output}")
-    endif()
-    set(step_output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake)
 
 # rc_package_check_files(<package> <listing> <install root> <path>...): the package's `listing` (one
 # path a line) holds every file that installing the build puts under `install root`, and each

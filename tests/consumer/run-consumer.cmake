@@ -20,16 +20,10 @@ function(run_step what)
     endif()
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake)
 set(consumer_build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
-if(DEFINED PREFIX)
-    set(prefix ${PREFIX})
-elseif(DEFINED BUILD_DIR)
-    set(prefix ${WORK_DIR}/prefix)
-    run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-else()
-    message(FATAL_ERROR "run-consumer.cmake needs -DBUILD_DIR=... or -DPREFIX=...")
-endif()
+rc_consumer_prefix(prefix)
 
 # The installed headers must stand on the standard library alone.
 file(GLOB_RECURSE installed_headers ${prefix}/include/*.h)

@@ -18,7 +18,7 @@ file(REMOVE_RECURSE ${WORK_DIR})
 include(${BUILD_DIR}/CPackConfig.cmake)
 set(version ${CPACK_PACKAGE_VERSION})
 
-rc_package_run_step("cpack -G ZIP" ${CMAKE_COMMAND} -E chdir ${BUILD_DIR}
+rc_consumer_step("cpack -G ZIP" ${CMAKE_COMMAND} -E chdir ${BUILD_DIR}
     cpack -G ZIP --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/package)
 set(package ${WORK_DIR}/package/${CPACK_PACKAGE_FILE_NAME}.zip)
 if(NOT EXISTS ${package})
@@ -28,13 +28,13 @@ get_filename_component(package_name ${package} NAME)
 
 set(root ${WORK_DIR}/root)
 file(MAKE_DIRECTORY ${root})
-rc_package_run_step("unzip" ${CMAKE_COMMAND} -E chdir ${root} ${CMAKE_COMMAND} -E tar xvf ${package})
+rc_consumer_step("unzip" ${CMAKE_COMMAND} -E chdir ${root} ${CMAKE_COMMAND} -E tar xvf ${package})
 message(STATUS "${package_name}:\n${step_output}")
 string(REPLACE "x ${CPACK_PACKAGE_FILE_NAME}/" "" listing "${step_output}")
 if(listing MATCHES "(^|/)(libstdc\\+\\+|libgcc|libwinpthread)[^\n]*\\.dll")
     message(FATAL_ERROR "${package_name} holds a MinGW runtime DLL: ${CMAKE_MATCH_0}")
 endif()
-rc_package_run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
+rc_consumer_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
 set(expected "")
 foreach(library regioncatalog regiontree KvrSupportedInterface Bedrock)
     list(APPEND expected bin/${library}\\.dll\n lib/lib${library}\\.dll\\.a\n)
@@ -46,7 +46,7 @@ rc_package_check_files(${package_name} "${listing}" ${WORK_DIR}/installed ${expe
 set(prefix ${root}/${CPACK_PACKAGE_FILE_NAME})
 rc_package_check_versions(${version} ${prefix}/lib)
 
-rc_package_run_step("the Windows consumer against the unpacked zip" ${CMAKE_COMMAND} -DPREFIX=${prefix}
+rc_consumer_step("the Windows consumer against the unpacked zip" ${CMAKE_COMMAND} -DPREFIX=${prefix}
     -DCONSUMER_SOURCE_DIR=${CONSUMER_SOURCE_DIR} -DWORK_DIR=${WORK_DIR}/consumer -DGENERATOR=${GENERATOR}
     -DTOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DOBJDUMP=${OBJDUMP} -DWINE=${WINE} -DPKG_CONFIG=${PKG_CONFIG}
     -DC_COMPILER=${C_COMPILER} -DEXAMPLE_SOURCE=${EXAMPLE_SOURCE} -P ${CMAKE_CURRENT_LIST_DIR}/run-windows-consumer.cmake)

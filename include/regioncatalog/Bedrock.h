@@ -10,6 +10,7 @@
 #include <regioncatalog/BedrockBstr.h>
 
 namespace Kvr {
+/// The platform string library.
 namespace Bedrock {
 
 /// Wide text decoded from UTF-8; each invalid byte sequence becomes U+FFFD. On Windows the wide text
@@ -30,6 +31,7 @@ private:
     std::size_t length;
 };
 
+/// Conversions of the C runtime that not every platform has.
 namespace CRuntime {
 /// Writes `value` in `radix` (2 to 36, digits then lower-case letters) with a leading '-' when it
 /// is negative, NUL-terminated, into `buffer` and returns `buffer`. The buffer holds at least 34
@@ -40,6 +42,7 @@ BEDROCK_API char* Kvritoa(int value, char* buffer, int radix);
 
 }  // namespace Bedrock
 
+/// The owned BSTR.
 namespace ATL {
 
 /// Owns one BSTR. The destructor frees what it still owns; Detach hands the BSTR over.

@@ -18,7 +18,9 @@
 #  define KVR_SUPPORTED_INTERFACE_API __attribute__((visibility("default")))
 #endif
 
+/// The library's C++ names.
 namespace Kvr {
+/// Interface identities, the interface query and its refusal.
 namespace SupportedInterface {
 
 class InterfaceID;
@@ -76,6 +78,7 @@ private:
     std::uintptr_t refusedKey;
 };
 
+/// What the library's own templates call; not for callers.
 namespace internal {
 /// Called from inside a catch-all handler while the caught exception is current; calls the handler
 /// installed with KvrSetUnexpectedErrorHandler, and returns.

@@ -48,6 +48,7 @@ protected:
     ~IRegionCatalogAuxiliary() {}
 };
 
+/// Interfaces that extend the catalog's.
 namespace Extended {
 
 /// Implemented by the library. Extends IRegionCatalog (slots 0-3).

@@ -8,6 +8,7 @@
 #include <regioncatalog/InterfaceVisibility.h>
 
 namespace Kvr {
+/// The interfaces of catalogs, regions, iterators and the caller's mesh regions.
 namespace DataInterfaces {
 
 /// Walk: Reset(), then Next(1); while it answers true, Current() is the next element.

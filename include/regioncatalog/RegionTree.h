@@ -15,6 +15,7 @@
 #include <regioncatalog/regiontree.h>
 
 namespace Kvr {
+/// The tree builder's C++ face.
 namespace TreeBuilder {
 
 /// Thrown by every failed call of this face; what() is the builder's message, such as
@@ -25,6 +26,7 @@ public:
     explicit RegionTreeError(const std::string& message) : std::runtime_error(message) {}
 };
 
+/// What the face's inline functions share; not for callers.
 namespace detail {
 /// Throws RegionTreeError with the message of RCTB_LastError(tree) when `status` is a failure.
 inline void Check(RegionStatus status, RegionTreeHandle tree) {

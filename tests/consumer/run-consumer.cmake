@@ -1,13 +1,14 @@
 # Installs a build of the library into a fresh prefix, then configures, builds and runs the consumer
-# project against that prefix alone.
+# project against that prefix alone. With PREFIX, a prefix that already holds the library (such as
+# an unpacked package) is used instead, and nothing is installed.
 #
-# cmake -DBUILD_DIR=<library build> -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
+# cmake {-DBUILD_DIR=<library build> | -DPREFIX=<prefix>} -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
 #       [-DEXAMPLES_SOURCE_DIR=<the examples' folder>] [-DREGIONCAT_SOURCE_DIR=<regioncat's folder> -DREGIONCAT_VERSION=<version>]
 #       -DGENERATOR=<generator> -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> [-DCONFIG=<build type>]
 #       [-DEXTRA_FLAGS=<flags for compiling and linking>] [-DCXX_FLAGS=<the library's C++ flags>]
 #       -P run-consumer.cmake
 
-foreach(required BUILD_DIR CONSUMER_SOURCE_DIR WORK_DIR GENERATOR C_COMPILER CXX_COMPILER)
+foreach(required CONSUMER_SOURCE_DIR WORK_DIR GENERATOR C_COMPILER CXX_COMPILER)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "run-consumer.cmake needs -D${required}=...")
     endif()
@@ -20,11 +21,10 @@ function(run_step what)
     endif()
 endfunction()
 
-set(prefix ${WORK_DIR}/prefix)
+include(${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake)
 set(consumer_build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
-
-run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+rc_consumer_prefix(prefix)
 
 # The installed headers must stand on the standard library alone.
 file(GLOB_RECURSE installed_headers ${prefix}/include/*.h)

@@ -10,6 +10,13 @@ endforeach()
 
 set(REGIONCATALOG_WARNINGS -Wall -Wextra -Wpedantic)
 
+# Whether the build's C++ standard library is libc++, by the compiler's default or by -stdlib=libc++
+# in CMAKE_CXX_FLAGS. C++ libraries built for the host's libstdc++ (Debian's GoogleTest, libgmsh)
+# cannot be linked into such a build.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles("#include <cstddef>\n#ifndef _LIBCPP_VERSION\n#error libstdc++\n#endif\nint main() {}"
+                          REGIONCATALOG_USES_LIBCXX)
+
 # Boost Smart Ptr is header-only, and the host's headers serve a cross build as well. The cross
 # compiler must not see the rest of the host's include folder (glibc, libstdc++), so it gets a folder
 # of this build's own that holds nothing but a link to the host's boost folder.

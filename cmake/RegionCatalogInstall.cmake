@@ -32,13 +32,32 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/RegionCatalogConfig.cmake ${CMAKE_CURR
     DESTINATION ${REGIONCATALOG_PACKAGE_DIR})
 
 # The pkg-config files find the prefix from their own place, so an install with --prefix anywhere
-# stays usable. On Windows, BSTRs come from the system's OLEAUT32.
+# stays usable. On Windows they name the import libraries by path rather than with -l: programs
+# there link with -static (to carry the MinGW runtime inside), and -static makes the linker look
+# for static archives alone, so -lregiontree would fail. BSTRs come from the system's OLEAUT32.
 set(REGIONCATALOG_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 file(RELATIVE_PATH REGIONCATALOG_PC_PREFIX_FROM_PCDIR /prefix/${REGIONCATALOG_PKGCONFIG_DIR} /prefix)
 string(REGEX REPLACE "/$" "" REGIONCATALOG_PC_PREFIX_FROM_PCDIR "${REGIONCATALOG_PC_PREFIX_FROM_PCDIR}")
-set(REGIONCATALOG_PC_SYSTEM_LIBS "")
+function(rc_pc_libs variable)
+    if(WIN32)
+        set(libs "")
+    else()
+        set(libs "-L\${libdir}")
+    endif()
+    foreach(library IN LISTS ARGN)
+        if(WIN32)
+            string(APPEND libs " \${libdir}/lib${library}${CMAKE_IMPORT_LIBRARY_SUFFIX}")
+        else()
+            string(APPEND libs " -l${library}")
+        endif()
+    endforeach()
+    string(STRIP "${libs}" libs)
+    set(${variable} "${libs}" PARENT_SCOPE)
+endfunction()
+rc_pc_libs(REGIONCATALOG_PC_LIBS regioncatalog Bedrock KvrSupportedInterface)
+rc_pc_libs(REGIONTREE_PC_LIBS regiontree)
 if(WIN32)
-    set(REGIONCATALOG_PC_SYSTEM_LIBS " -loleaut32")
+    string(APPEND REGIONCATALOG_PC_LIBS " -loleaut32")
 endif()
 foreach(pc_file regioncatalog regiontree regionarrays)
     configure_file(cmake/${pc_file}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc_file}.pc @ONLY)

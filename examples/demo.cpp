@@ -1,6 +1,7 @@
 // The library seen from a caller: it builds the mesh-region tree of two hexahedral cells that share
-// a face, imports it into a catalog, and prints every region of the catalog with its bounding
-// regions, reading everything back through the flat functions of regioncatalog.h.
+// a face, imports it into a catalog (owned by the C++ face's Catalog), and prints every region of
+// the catalog with its bounding regions, reading everything back through the flat functions of
+// regioncatalog.h.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/RegionTree.h>
 #include <regioncatalog/regioncatalog.h>
 #if defined(_WIN32)
 #include <windows.h>  // before oleauto.h, which needs its types
@@ -175,15 +177,10 @@ std::string BoundingRegionIds(RegionInfoHandle info) {
 
 int main() {
     TwoCellModel model;  // declared first: its mesh must outlive the catalog
-
-    RegionCatalogHandle catalog = nullptr;
-    if (CKRC_CreateRegionCatalog(&catalog) != kRegionSuccess) {
-        std::fprintf(stderr, "cannot create a catalog\n");
-        return 1;
-    }
+    const Kvr::TreeBuilder::Catalog owner;  // frees the catalog on every way out
+    const RegionCatalogHandle catalog = owner.Handle();
     if (CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(model.Root())) != kRegionSuccess) {
         std::fprintf(stderr, "cannot import the model\n");
-        CKRC_FreeRegionCatalog(catalog);
         return 1;
     }
 
@@ -204,7 +201,5 @@ int main() {
         ++count;
     }
     std::printf("\n%zu regions\n", count);
-
-    CKRC_FreeRegionCatalog(catalog);
     return 0;
 }

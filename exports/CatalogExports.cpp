@@ -1,15 +1,21 @@
 // Exported functions that create, free and open catalogs.
+#include <new>
+
 #include "HandleCasts.h"
 
 using namespace Kvr::DataInterfaces;
 
+// Out of memory, the two makers answer a failure or null rather than throw through a C function;
+// the catalog's one allocation is then all that could fail.
+static_assert(noexcept(CKORVANRegionCatalog()), "a catalog is made by its allocation alone");
+
 RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog) {
     if (catalog == nullptr) return kRegionFailure;  // nowhere to write: make nothing that would leak
-    *catalog = ToHandle(new CKORVANRegionCatalog);
+    *catalog = ToHandle(new (std::nothrow) CKORVANRegionCatalog);
     return *catalog ? kRegionSuccess : kRegionFailure;
 }
 
-RegionCatalogInterface GET_IRegionCatalog(void) { return ToInterface(new CKORVANRegionCatalog); }
+RegionCatalogInterface GET_IRegionCatalog(void) { return ToInterface(new (std::nothrow) CKORVANRegionCatalog); }
 
 void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog) { delete AsRegionCatalog(ToInterface(catalog)); }
 

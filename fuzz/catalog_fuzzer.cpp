@@ -20,34 +20,14 @@
 
 #include "CatalogModel.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/InterfaceNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include <regioncatalog/regioncatalog.h>
 
 namespace rcfuzz {
 namespace {
 
-using Kvr::DataInterfaces::badRegionException;
-using Kvr::DataInterfaces::IIterator;
-using Kvr::DataInterfaces::IMesh;
-using Kvr::DataInterfaces::IMeshAuxiliary;
-using Kvr::DataInterfaces::IMeshBulkElementAuxiliary;
-using Kvr::DataInterfaces::IMeshBulkNodeAuxiliary;
-using Kvr::DataInterfaces::IMeshRegion;
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::IResultCatalog;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::ISupportedInterface;
-using Kvr::SupportedInterface::UnknownInterface;
-using rctest::Call;
-using rctest::CallerRegion;
-using rctest::InjectedFailure;
-using rctest::RecordingMeshRegion;
+using namespace rctest;  // the fixtures, and the interface names of fixtures/InterfaceNames.h
 
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
 
@@ -652,7 +632,7 @@ private:
     }
 
     FuzzedDataProvider& data;
-    rctest::MeshRegionTree tree;
+    rctest::RecordingTree tree;
     std::vector<ModelNode> nodes;
     std::vector<RecordingMeshRegion*> nodeObjects;
     CatalogModel model;

@@ -68,6 +68,8 @@ private:
         if (registered != regions.end()) return registered->second;
 
         auto region = boost::make_shared<CKORVANRegion>(std::uint64_t{dimension}, std::int64_t{id});
+        // GetMesh() once for each pointer, not once for both: the import's calls on a caller's tree,
+        // in their order, are its contract (the call-order tests hold it to them).
         region->SetMesh(node->GetMesh());
         region->SetMeshAuxiliary(dynamic_cast<IMeshAuxiliary*>(node->GetMesh()));
         char text[12];  // the longest id, "-2147483648", and its NUL

@@ -52,55 +52,38 @@ void CKORVANRegion::SetMeshAuxiliary(IMeshAuxiliary* callerMeshAuxiliary) {
     if (callerMeshAuxiliary != nullptr) meshAuxiliary.reset(callerMeshAuxiliary, boost::null_deleter());
 }
 
+const InterfaceFace<CKORVANRegion>* CKORVANRegion::FaceFor(const InterfaceID& id) {
+    // A face at a null address is one the region does not provide now. The two bulk faces are the
+    // mesh object's own, found anew on every query.
+    static const InterfaceFace<CKORVANRegion> faces[] = {
+        {&InterfaceIdOf<IRegion>, [](const CKORVANRegion& region) -> const void* { return static_cast<const IRegion*>(&region); }},
+        {&InterfaceIdOf<CKORVANRegion>, [](const CKORVANRegion& region) -> const void* { return &region; }},
+        {&InterfaceIdOf<IRegionInfo>, [](const CKORVANRegion& region) -> const void* { return static_cast<const IRegionInfo*>(&region.info); }},
+        {&InterfaceIdOf<IResultCatalog>, [](const CKORVANRegion& region) -> const void* { return region.resultCatalog.get(); }},
+        {&InterfaceIdOf<IMesh>, [](const CKORVANRegion& region) -> const void* { return region.mesh.get(); }},
+        {&InterfaceIdOf<IMeshAuxiliary>, [](const CKORVANRegion& region) -> const void* { return region.meshAuxiliary.get(); }},
+        {&InterfaceIdOf<IMeshBulkNodeAuxiliary>,
+         [](const CKORVANRegion& region) -> const void* { return dynamic_cast<IMeshBulkNodeAuxiliary*>(region.mesh.get()); }},
+        {&InterfaceIdOf<IMeshBulkElementAuxiliary>,
+         [](const CKORVANRegion& region) -> const void* { return dynamic_cast<IMeshBulkElementAuxiliary*>(region.mesh.get()); }},
+    };
+    return FindFace(faces, id);
+}
+
 bool CKORVANRegion::Supports(const InterfaceID& id) const {
-    if (id == InterfaceIdOf<IMesh>()) return mesh.get() != nullptr;
+    const InterfaceFace<CKORVANRegion>* face = FaceFor(id);
+    if (face == nullptr || face->of(*this) == nullptr) return false;
     // Advertised for volume regions only, yet GetInterface hands the face out at any dimension:
     // callers rely on both, and a true answer here still always means that GetInterface succeeds.
-    if (id == InterfaceIdOf<IMeshAuxiliary>()) return meshAuxiliary.get() != nullptr && dimension == 3;
-    if (id == InterfaceIdOf<IResultCatalog>()) return resultCatalog.get() != nullptr;
-    if (id == InterfaceIdOf<IRegionInfo>()) return true;
-    if (id == InterfaceIdOf<IRegion>()) return true;
-    if (id == InterfaceIdOf<CKORVANRegion>()) return true;
-    if (id == InterfaceIdOf<IMeshBulkNodeAuxiliary>()) {
-        return mesh.get() != nullptr && dynamic_cast<IMeshBulkNodeAuxiliary*>(mesh.get()) != nullptr;
-    }
-    if (id == InterfaceIdOf<IMeshBulkElementAuxiliary>()) {
-        return mesh.get() != nullptr && dynamic_cast<IMeshBulkElementAuxiliary*>(mesh.get()) != nullptr;
-    }
-    return false;
+    return face->identity != &InterfaceIdOf<IMeshAuxiliary> || dimension == 3;
 }
 
 InterfacePointer CKORVANRegion::GetInterface(const InterfaceID& id) {
-    void* object = nullptr;
-    const InterfaceID* provided = nullptr;
-    if (id == InterfaceIdOf<IRegion>()) {
-        provided = &InterfaceIdOf<IRegion>();
-        object = static_cast<IRegion*>(this);
-    } else if (id == InterfaceIdOf<CKORVANRegion>()) {
-        provided = &InterfaceIdOf<CKORVANRegion>();
-        object = this;
-    } else if (id == InterfaceIdOf<IRegionInfo>()) {
-        provided = &InterfaceIdOf<IRegionInfo>();
-        object = static_cast<IRegionInfo*>(&info);
-    } else if (id == InterfaceIdOf<IResultCatalog>()) {
-        provided = &InterfaceIdOf<IResultCatalog>();
-        object = resultCatalog.get();
-    } else if (id == InterfaceIdOf<IMesh>()) {
-        provided = &InterfaceIdOf<IMesh>();
-        object = mesh.get();
-    } else if (id == InterfaceIdOf<IMeshAuxiliary>()) {
-        provided = &InterfaceIdOf<IMeshAuxiliary>();
-        object = meshAuxiliary.get();
-    } else if (id == InterfaceIdOf<IMeshBulkNodeAuxiliary>()) {
-        provided = &InterfaceIdOf<IMeshBulkNodeAuxiliary>();
-        if (mesh.get() != nullptr) object = dynamic_cast<IMeshBulkNodeAuxiliary*>(mesh.get());
-    } else if (id == InterfaceIdOf<IMeshBulkElementAuxiliary>()) {
-        provided = &InterfaceIdOf<IMeshBulkElementAuxiliary>();
-        if (mesh.get() != nullptr) object = dynamic_cast<IMeshBulkElementAuxiliary*>(mesh.get());
-    }
-    // Every face is at a non-null address, so null means "not provided now".
+    const InterfaceFace<CKORVANRegion>* face = FaceFor(id);
+    // The table reads a const region; the region handed out is not.
+    void* object = face == nullptr ? nullptr : const_cast<void*>(face->of(*this));
     if (object == nullptr) throw UnknownInterface(id);
-    return InterfacePointer{provided, object};
+    return InterfacePointer{&face->identity(), object};
 }
 
 IRegionInfo* QueriedRegionInfo(IRegion* region) { return SupportedInterface::QueryInterface<IRegionInfo>(region); }

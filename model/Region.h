@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include <boost/shared_ptr.hpp>
 
 #include <regioncatalog/MeshInterfaces.h>
+#include "InterfaceFaces.h"
 #include "RegionTypes.h"
 
 namespace Kvr {
@@ -76,10 +76,17 @@ public:
     CKORVANRegionInfo& Info() { return info; }
 
 private:
+    static const InterfaceFace<CKORVANRegion>* FaceFor(const SupportedInterface::InterfaceID& id);
+
     std::uint64_t dimension;
     std::int64_t regionId;
+    // Shared pointers with a null deleter, not plain pointers: the region's layout, which the
+    // benchmarks' floor (bench/Floor.cpp) copies and whose count blocks the memory figures count.
+    // The null deleter keeps them from owning: the meshes stay the caller's.
     boost::shared_ptr<IMesh> mesh;
     boost::shared_ptr<IMeshAuxiliary> meshAuxiliary;
+    // Never set: the import has no result catalog to give, so every region answers that it has none.
+    // It is the place of the IResultCatalog face that the region's query answers for.
     boost::shared_ptr<IResultCatalog> resultCatalog;
     CKORVANRegionInfo info;
 };
@@ -93,8 +100,7 @@ IIterator<IRegion>* QueriedBoundingRegions(IRegion* region);
 // of this library is answered from its members, as its own query would answer, without the calls;
 // any other region is asked through the query protocol: Supports, then GetInterface.
 inline IRegionInfo* RegionInfoOf(IRegion* region) {
-    // The class is final, so comparing types is exact and cheaper than a dynamic cast.
-    if (region != nullptr && typeid(*region) == typeid(CKORVANRegion)) return &static_cast<CKORVANRegion*>(region)->Info();
+    if (CKORVANRegion* own = AsLibraryObject<CKORVANRegion>(region)) return &own->Info();
     return QueriedRegionInfo(region);
 }
 
@@ -102,7 +108,7 @@ inline IRegionInfo* RegionInfoOf(IRegion* region) {
 // UnknownInterface, built from the IRegionInfo identity, when the region provides no info (a null
 // region provides none).
 inline IIterator<IRegion>* BoundingRegionsOf(IRegion* region) {
-    if (region != nullptr && typeid(*region) == typeid(CKORVANRegion)) return static_cast<CKORVANRegion*>(region)->Info().GetBoundingRegions();
+    if (CKORVANRegion* own = AsLibraryObject<CKORVANRegion>(region)) return own->Info().GetBoundingRegions();
     return QueriedBoundingRegions(region);
 }
 

@@ -55,25 +55,28 @@ void CKORVANRegionIteratorMap::StepOffErased(RegionMap::iterator erased) {
     started = false;
 }
 
-CKORVANRegionCatalog::CKORVANRegionCatalog() : iterator(&regions) {}
+CKORVANRegionCatalog::CKORVANRegionCatalog() noexcept : iterator(&regions) {}
 
-bool CKORVANRegionCatalog::Supports(const InterfaceID& id) const {
-    return id == InterfaceIdOf<CKORVANRegionCatalog>() || id == InterfaceIdOf<IRegionCatalog>() ||
-           id == InterfaceIdOf<IRegionCatalogAuxiliary>() || id == InterfaceIdOf<Extended::IRegionCatalogWriteable>();
+const InterfaceFace<CKORVANRegionCatalog>* CKORVANRegionCatalog::FaceFor(const InterfaceID& id) {
+    using Catalog = CKORVANRegionCatalog;
+    static const InterfaceFace<Catalog> faces[] = {
+        {&InterfaceIdOf<Catalog>, [](const Catalog& catalog) -> const void* { return &catalog; }},
+        {&InterfaceIdOf<IRegionCatalog>, [](const Catalog& catalog) -> const void* { return static_cast<const IRegionCatalog*>(&catalog); }},
+        {&InterfaceIdOf<IRegionCatalogAuxiliary>,
+         [](const Catalog& catalog) -> const void* { return static_cast<const IRegionCatalogAuxiliary*>(&catalog); }},
+        {&InterfaceIdOf<Extended::IRegionCatalogWriteable>,
+         [](const Catalog& catalog) -> const void* { return static_cast<const Extended::IRegionCatalogWriteable*>(&catalog); }},
+    };
+    return FindFace(faces, id);
 }
 
+bool CKORVANRegionCatalog::Supports(const InterfaceID& id) const { return FaceFor(id) != nullptr; }
+
 InterfacePointer CKORVANRegionCatalog::GetInterface(const InterfaceID& id) {
-    if (id == InterfaceIdOf<CKORVANRegionCatalog>()) return {&InterfaceIdOf<CKORVANRegionCatalog>(), this};
-    if (id == InterfaceIdOf<IRegionCatalog>()) {
-        return {&InterfaceIdOf<IRegionCatalog>(), static_cast<IRegionCatalog*>(this)};
-    }
-    if (id == InterfaceIdOf<IRegionCatalogAuxiliary>()) {
-        return {&InterfaceIdOf<IRegionCatalogAuxiliary>(), static_cast<IRegionCatalogAuxiliary*>(this)};
-    }
-    if (id == InterfaceIdOf<Extended::IRegionCatalogWriteable>()) {
-        return {&InterfaceIdOf<Extended::IRegionCatalogWriteable>(), static_cast<Extended::IRegionCatalogWriteable*>(this)};
-    }
-    throw UnknownInterface(id);
+    const InterfaceFace<CKORVANRegionCatalog>* face = FaceFor(id);
+    if (face == nullptr) throw UnknownInterface(id);
+    // The table reads a const catalog; the catalog handed out is not.
+    return {&face->identity(), const_cast<void*>(face->of(*this))};
 }
 
 void CKORVANRegionCatalog::AddRegion(IRegion* region) {
@@ -82,7 +85,9 @@ void CKORVANRegionCatalog::AddRegion(IRegion* region) {
     const auto [entry, made] = regions.try_emplace(key);
     if (!made) throw TakenKeyException();
     try {
-        entry->second = RegionPtr(region);  // on failure the shared pointer deletes the region
+        // Without memory for the count, the shared pointer deletes the region, as AddRegion's
+        // contract says: the catalog had taken it once its entry was made.
+        entry->second = RegionPtr(region);
     } catch (...) {
         // An entry that holds no region would hand out null to lookups and walks.
         regions.erase(entry);
@@ -106,8 +111,7 @@ IRegion* CKORVANRegionCatalog::GetRegion(std::int64_t id) const {
 }
 
 IRegion* FindRegion(IRegionCatalog* catalog, std::int64_t id) {
-    // The class is final, so comparing types is exact and cheaper than a dynamic cast.
-    if (typeid(*catalog) == typeid(CKORVANRegionCatalog)) return static_cast<CKORVANRegionCatalog*>(catalog)->GetRegion(id);
+    if (auto* own = AsLibraryObject<CKORVANRegionCatalog>(catalog)) return own->GetRegion(id);
     if (auto* lookup = SupportedInterface::QueryInterface<IRegionCatalogAuxiliary>(catalog)) return lookup->GetRegion(id);
     IIterator<IRegion>* all = catalog->GetRegions();
     all->Reset();

@@ -9,6 +9,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include <regioncatalog/MeshInterfaces.h>
+#include "InterfaceFaces.h"
 #include "RegionTypes.h"
 
 namespace Kvr {
@@ -40,7 +41,8 @@ private:
 
 class CKORVANRegionCatalog final : public Extended::IRegionCatalogWriteable, public IRegionCatalogAuxiliary {
 public:
-    CKORVANRegionCatalog();
+    // Allocates nothing, so that a catalog is made by one allocation that can be answered for.
+    CKORVANRegionCatalog() noexcept;
     ~CKORVANRegionCatalog() override;
     CKORVANRegionCatalog(const CKORVANRegionCatalog&) = delete;
     CKORVANRegionCatalog& operator=(const CKORVANRegionCatalog&) = delete;
@@ -57,6 +59,8 @@ public:
     RegionPtr AddMeshRegion(IMeshRegion* root);
 
 private:
+    static const InterfaceFace<CKORVANRegionCatalog>* FaceFor(const SupportedInterface::InterfaceID& id);
+
     // Notes a region erased from the map while others still bound it, so that teardown unlinks it
     // too. Never throws: without memory to note it, a removed region left on a cycle of links
     // outlives the catalog.

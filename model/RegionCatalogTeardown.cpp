@@ -3,7 +3,6 @@
 // every region the catalog made or removed, and the map's release then frees them all.
 #include <algorithm>
 #include <new>
-#include <typeinfo>
 
 #include "Region.h"
 #include "RegionCatalog.h"
@@ -13,11 +12,10 @@ namespace DataInterfaces {
 namespace {
 
 // Drops the bounding regions of the library's own region behind `held`; a region of the caller's
-// links nothing the catalog can see. The class is final, so comparing types is exact and cheaper
-// than a dynamic cast. A region freed here frees its own links in a loop (ReleaseRegions).
+// links nothing the catalog can see. A region freed here frees its own links in a loop
+// (ReleaseRegions).
 void Unlink(const RegionPtr& held) noexcept {
-    IRegion* region = held.get();
-    if (typeid(*region) == typeid(CKORVANRegion)) static_cast<CKORVANRegion*>(region)->Info().ReplaceBoundingRegions({});
+    if (CKORVANRegion* own = AsLibraryObject<CKORVANRegion>(held.get())) own->Info().ReplaceBoundingRegions({});
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Walking the catalog through its exported functions.
 #include "CatalogRegions.h"
 
-#include <regioncatalog/regiontree.h>
+#include <regioncatalog/RegionTree.h>
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -48,43 +49,78 @@ CatalogRegion ReadRegion(RegionHandle region) {
     read.name = Utf8Of(IRegionInfo_GetName(info));
     RegionIteratorHandle bounding = IRegionInfo_GetBoundingRegions(info);
     IRegionIterator_Reset(bounding);
-    read.bounds.reserve(IRegionIterator_Count(bounding));
-    while (IRegionIterator_Next(bounding)) read.bounds.push_back(IRegion_Id(IRegionIterator_Current(bounding)));
-    void* data = nullptr;
-    if (RCTB_GetRegionNodeData(region, &data) != kRegionSuccess || data == nullptr) {
-        throw std::runtime_error("region " + std::to_string(read.id) + " has no entity");
-    }
-    read.entity = static_cast<const ModelEntity*>(data);
+    read.bounding.reserve(IRegionIterator_Count(bounding));
+    while (IRegionIterator_Next(bounding)) read.bounding.push_back(IRegion_Id(IRegionIterator_Current(bounding)));
+    read.entity = static_cast<const ModelEntity*>(Kvr::TreeBuilder::NodeDataOf(region));
+    if (read.entity == nullptr) throw std::runtime_error("region " + std::to_string(read.id) + " has no entity");
     return read;
 }
 
 }  // namespace
 
-std::vector<CatalogRegion> ReadCatalogRegions(RegionCatalogHandle catalog) {
-    RegionIteratorHandle regions = nullptr;
-    if (CKRC_GetRegions(catalog, &regions) != kRegionSuccess) throw std::runtime_error("the catalog has no iterator");
-    std::vector<CatalogRegion> read;
-    read.reserve(IRegionIterator_Count(regions));
-    IRegionIterator_Reset(regions);
-    while (IRegionIterator_Next(regions)) read.push_back(ReadRegion(IRegionIterator_Current(regions)));
-    return read;
+CatalogRegions::CatalogRegions(RegionCatalogHandle catalog) {
+    RegionIteratorHandle all = nullptr;
+    if (CKRC_GetRegions(catalog, &all) != kRegionSuccess) throw std::runtime_error("the catalog has no iterator");
+    regions.reserve(IRegionIterator_Count(all));
+    indexOf.reserve(IRegionIterator_Count(all));
+    IRegionIterator_Reset(all);
+    while (IRegionIterator_Next(all)) {
+        regions.push_back(ReadRegion(IRegionIterator_Current(all)));
+        indexOf.emplace(regions.back().id, regions.size() - 1);
+    }
+    for (const CatalogRegion& region : regions) {
+        for (int64_t boundingId : region.bounding) {
+            auto found = indexOf.find(boundingId);
+            if (found == indexOf.end()) {
+                throw std::runtime_error("bounding region " + std::to_string(boundingId) + " is not in the catalog");
+            }
+            regions[found->second].bounded.push_back(region.id);
+        }
+    }
 }
 
-RegionNeighbourhood ReadRegionNeighbourhood(RegionCatalogHandle catalog, int64_t id) {
-    RegionHandle found = nullptr;
-    if (CKRC_GetRegion(catalog, id, &found) != kRegionSuccess) throw RegionNotFound("no region " + std::to_string(id));
-    RegionNeighbourhood neighbourhood{ReadRegion(found), {}, {}};
-    for (int64_t boundingId : neighbourhood.region.bounds) {
-        RegionHandle bounding = nullptr;
-        if (CKRC_GetRegion(catalog, boundingId, &bounding) != kRegionSuccess) {
-            throw std::runtime_error("bounding region " + std::to_string(boundingId) + " is not in the catalog");
-        }
-        neighbourhood.bounding.push_back(ReadRegion(bounding));
-    }
-    for (CatalogRegion& region : ReadCatalogRegions(catalog)) {
-        if (std::find(region.bounds.begin(), region.bounds.end(), id) != region.bounds.end()) {
-            neighbourhood.bounded.push_back(std::move(region));
-        }
-    }
+const CatalogRegion* CatalogRegions::Find(int64_t id) const {
+    auto found = indexOf.find(id);
+    return found == indexOf.end() ? nullptr : &regions[found->second];
+}
+
+namespace {
+
+const CatalogRegion& FindOrThrow(const CatalogRegions& regions, int64_t id) {
+    const CatalogRegion* region = regions.Find(id);
+    if (region == nullptr) throw RegionNotFound("no region " + std::to_string(id));
+    return *region;
+}
+
+}  // namespace
+
+RegionNeighbourhood NeighbourhoodOf(const CatalogRegions& regions, int64_t id) {
+    RegionNeighbourhood neighbourhood{&FindOrThrow(regions, id), {}, {}};
+    for (int64_t boundingId : neighbourhood.region->bounding) neighbourhood.bounding.push_back(regions.Find(boundingId));
+    for (int64_t boundedId : neighbourhood.region->bounded) neighbourhood.bounded.push_back(regions.Find(boundedId));
     return neighbourhood;
+}
+
+std::vector<const CatalogRegion*> RegionsAround(const CatalogRegions& regions, int64_t id, unsigned depth) {
+    const CatalogRegion& centre = FindOrThrow(regions, id);
+    std::vector<const CatalogRegion*> reached{&centre};
+    std::unordered_set<const CatalogRegion*> seen{&centre};
+    // Down and up separately: going down then up would reach siblings, which are no neighbours.
+    for (std::vector<int64_t> CatalogRegion::*links : {&CatalogRegion::bounding, &CatalogRegion::bounded}) {
+        std::vector<const CatalogRegion*> frontier{&centre};
+        for (unsigned step = 0; step < depth && !frontier.empty(); ++step) {
+            std::vector<const CatalogRegion*> next;
+            for (const CatalogRegion* region : frontier) {
+                for (int64_t linked : region->*links) {
+                    const CatalogRegion* found = regions.Find(linked);
+                    if (!seen.insert(found).second) continue;
+                    reached.push_back(found);
+                    next.push_back(found);
+                }
+            }
+            frontier = std::move(next);
+        }
+    }
+    std::sort(reached.begin(), reached.end());  // pointers into one vector: catalog order
+    return reached;
 }

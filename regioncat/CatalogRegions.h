@@ -6,28 +6,43 @@
 
 #include <regioncatalog/regioncatalog.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct CatalogRegion {
     int64_t id;
     uint64_t dimension;
-    std::string name;             // the catalog's name, UTF-8
-    std::vector<int64_t> bounds;  // the ids of its bounding regions, in the catalog's order
-    const ModelEntity* entity;    // never null
+    std::string name;               // the catalog's name, UTF-8
+    std::vector<int64_t> bounding;  // the ids of the regions that bound it, in the catalog's order
+    std::vector<int64_t> bounded;   // the ids of the regions that it bounds, in catalog order
+    const ModelEntity* entity;      // never null
 };
 
-// Every region, in catalog order.
-std::vector<CatalogRegion> ReadCatalogRegions(RegionCatalogHandle catalog);
+// Every region of a catalog, in catalog order, with the upward relation (bounded) computed from the
+// catalog's bounding lists.
+class CatalogRegions {
+public:
+    explicit CatalogRegions(RegionCatalogHandle catalog);
+
+    const std::vector<CatalogRegion>& All() const { return regions; }
+    // The region of `id`, or null when the catalog has none.
+    const CatalogRegion* Find(int64_t id) const;
+
+private:
+    std::vector<CatalogRegion> regions;
+    std::unordered_map<int64_t, std::size_t> indexOf;
+};
 
 // One region, the regions that bound it (in its own order), and the regions that it bounds (in
 // catalog order).
 struct RegionNeighbourhood {
-    CatalogRegion region;
-    std::vector<CatalogRegion> bounding;
-    std::vector<CatalogRegion> bounded;
+    const CatalogRegion* region;
+    std::vector<const CatalogRegion*> bounding;
+    std::vector<const CatalogRegion*> bounded;
 };
 
 // No region of that id in the catalog; what() names the id.
@@ -36,5 +51,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Looks the region up in the catalog and finds the regions it bounds by walking the catalog.
-RegionNeighbourhood ReadRegionNeighbourhood(RegionCatalogHandle catalog, int64_t id);
+// The region of `id` and its direct neighbours. Throws RegionNotFound.
+RegionNeighbourhood NeighbourhoodOf(const CatalogRegions& regions, int64_t id);
+
+// The region of `id`, the regions reached from it in at most `depth` steps down the bounding links,
+// and those reached in at most `depth` steps up the bounded links, in catalog order. Throws
+// RegionNotFound.
+std::vector<const CatalogRegion*> RegionsAround(const CatalogRegions& regions, int64_t id, unsigned depth);

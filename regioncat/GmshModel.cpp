@@ -46,6 +46,9 @@ void CheckReadableFile(const std::string& path) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) throw ModelReadError(path + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode)) throw ModelReadError(path + ": not a regular file");
+    // One rule for every format: Gmsh would read an empty .geo or .msh as an empty model, and refuse
+    // an empty CAD file.
+    if (status.st_size == 0) throw ModelReadError(path + ": empty file (0 bytes)");
     int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) throw ModelReadError(path + ": " + std::strerror(errno));
     close(descriptor);

@@ -34,6 +34,6 @@ public:
 };
 
 // Reads the model with Gmsh, meshing nothing. Gmsh's messages go to stderr when `verbose`, else
-// nowhere. Throws ModelReadError for a missing or unreadable file, a format Gmsh is not asked to
-// read, or a file Gmsh refuses.
+// nowhere. Throws ModelReadError for a missing, unreadable or empty (0 bytes) file, a format Gmsh is
+// not asked to read, or a file Gmsh refuses; all but the last before Gmsh runs.
 ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress& progress);

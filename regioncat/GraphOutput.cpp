@@ -1,15 +1,21 @@
-// DOT text and its SVG layout through Graphviz's dot program, talked to over two pipes.
+// DOT text, and its SVG layout by Graphviz's dot program reading and writing files.
 #include "GraphOutput.h"
 
+#include "InputChecks.h"
+#include "PendingOutput.h"
+
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <map>
-#include <poll.h>
-#include <stdexcept>
+#include <memory>
 #include <spawn.h>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,7 +23,7 @@ extern char** environ;
 
 namespace {
 
-// A DOT quoted string's content: quotes and backslashes escaped, line breaks as \n.
+// A DOT quoted string: quotes and backslashes escaped, line breaks as \n.
 std::string Quoted(const std::string& text) {
     std::string quoted = "\"";
     for (char c : text) {
@@ -43,151 +49,143 @@ const char* ShapeOf(uint64_t dimension) {
     return dimension < 4 ? shapes[dimension] : "octagon";
 }
 
-std::runtime_error SystemError(const std::string& what) {
-    return std::runtime_error(what + ": " + std::strerror(errno));
+// A long entity name (a CAD file's assembly path) shows its last parts in a node; the table and the
+// JSON give it whole.
+std::string ShortName(const std::string& name) {
+    constexpr std::size_t kLongest = 32;
+    if (name.size() <= kLongest) return name;
+    std::size_t cut = name.find('/', name.size() - kLongest);
+    if (cut == std::string::npos) cut = name.size() - kLongest;
+    while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;  // whole characters
+    return "\u2026" + name.substr(cut);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd; }
-    void Reset(int newFd) {
-        if (fd >= 0) close(fd);
-        fd = newFd;
+std::string LabelOf(const CatalogRegion& region) {
+    std::string label = region.name + "\n" + KindOf(region.dimension) + " " + std::to_string(region.entity->tag);
+    if (!region.entity->name.empty()) label += "\n" + ShortName(region.entity->name);
+    for (const PhysicalGroup& group : region.entity->physicalGroups) {
+        label += "\ngroup " + std::to_string(group.tag);
+        if (!group.name.empty()) label += " " + group.name;
     }
-    void Close() { Reset(-1); }
+    return label;
+}
 
-private:
-    int fd;
+OutputError SystemError(const std::string& what) { return OutputError(what + ": " + std::strerror(errno)); }
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using File = std::unique_ptr<std::FILE, CloseFile>;
 
-// Both ends close on exec: the child gets only the copies it is given as stdin and stdout.
-struct Pipe {
-    Pipe() {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) throw SystemError("cannot make a pipe for dot");
-        read.Reset(ends[0]);
-        write.Reset(ends[1]);
-    }
-    Descriptor read;
-    Descriptor write;
-};
+// An unnamed temporary file that a child can inherit as one of its standard streams.
+File TemporaryFile() {
+    File file(std::tmpfile());
+    if (!file) throw SystemError("cannot make a temporary file for dot");
+    fcntl(fileno(file.get()), F_SETFD, FD_CLOEXEC);
+    return file;
+}
 
-// SIGPIPE ignored while it lives: a dot that ends early makes the write fail with EPIPE instead of
-// ending regioncat.
-class IgnoreSigpipe {
-public:
-    IgnoreSigpipe() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGPIPE, &ignore, &saved);
-    }
-    ~IgnoreSigpipe() { sigaction(SIGPIPE, &saved, nullptr); }
-    IgnoreSigpipe(const IgnoreSigpipe&) = delete;
-    IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
-
-private:
-    struct sigaction saved;
-};
-
-// Runs `dot -Tsvg`, feeding it `input` and collecting its stdout, both at once so that neither side
-// waits on a full pipe.
-std::string RunDot(const std::string& input) {
-    Pipe toDot;
-    Pipe fromDot;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toDot.read.Get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fromDot.write.Get(), STDOUT_FILENO);
-    char program[] = "dot";
-    char format[] = "-Tsvg";
-    char* arguments[] = {program, format, nullptr};
-    pid_t child = 0;
-    int spawned = posix_spawnp(&child, program, &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error(std::string("cannot start Graphviz's dot: ") + std::strerror(spawned));
-    toDot.read.Close();
-    fromDot.write.Close();
-
-    IgnoreSigpipe ignoreSigpipe;
-    std::string output;
-    std::size_t written = 0;
-    bool writeFailed = false;
-    if (input.empty()) toDot.write.Close();
-    while (fromDot.read.Get() >= 0) {
-        pollfd watched[2] = {{fromDot.read.Get(), POLLIN, 0}, {toDot.write.Get(), POLLOUT, 0}};
-        int count = toDot.write.Get() >= 0 ? 2 : 1;
-        if (poll(watched, count, -1) < 0) {
-            if (errno == EINTR) continue;
-            throw SystemError("cannot talk to dot");
-        }
-        if (count == 2 && watched[1].revents != 0) {
-            ssize_t n = write(toDot.write.Get(), input.data() + written, input.size() - written);
-            if (n < 0 && errno != EINTR && errno != EAGAIN) writeFailed = true;
-            if (n > 0) written += static_cast<std::size_t>(n);
-            if (writeFailed || written == input.size()) toDot.write.Close();
-        }
-        if (watched[0].revents != 0) {
-            char buffer[65536];
-            ssize_t n = read(fromDot.read.Get(), buffer, sizeof buffer);
-            if (n > 0) {
-                output.append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                fromDot.read.Close();
-            }
-        }
-    }
-    toDot.write.Close();
-
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) throw SystemError("cannot wait for dot");
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || writeFailed) {
-        throw std::runtime_error("Graphviz's dot failed" +
-                                 (WIFEXITED(status) ? " with exit status " + std::to_string(WEXITSTATUS(status)) : std::string()));
-    }
-    return output;
+// The first line that dot wrote to its stderr, or "".
+std::string FirstLine(std::FILE* file) {
+    std::rewind(file);
+    char line[512] = "";
+    if (std::fgets(line, sizeof line, file) == nullptr) return "";
+    std::string text = line;
+    text.erase(text.find_last_not_of("\r\n") + 1);
+    return text;
 }
 
 }  // namespace
 
-std::string DotGraph(const std::vector<CatalogRegion>& regions) {
+std::string DotGraph(const std::vector<const CatalogRegion*>& regions) {
     std::map<int64_t, const CatalogRegion*> shown;
     std::map<uint64_t, std::vector<const CatalogRegion*>> byDimension;
-    for (const CatalogRegion& region : regions) {
-        shown.emplace(region.id, &region);
-        byDimension[region.dimension].push_back(&region);
+    for (const CatalogRegion* region : regions) {
+        shown.emplace(region->id, region);
+        byDimension[region->dimension].push_back(region);
     }
+    // The links that cross the rows of a dimension widen the picture more than its nodes do: with
+    // about 0.75 sqrt(n) regions a row, t5's 185 entities come out about three times as wide as high.
+    const std::size_t perRow =
+        std::max<std::size_t>(8, static_cast<std::size_t>(std::ceil(0.75 * std::sqrt(static_cast<double>(regions.size())))));
 
-    std::string dot = "digraph regions {\n  node [fontname=\"Helvetica\", fontsize=10];\n";
-    // Highest dimension first, so that volumes stand at the top and points at the bottom.
+    std::string dot = "digraph regions {\n  nodesep=0.1;\n  node [fontname=\"Helvetica\", fontsize=10];\n";
+    // The rows hang on a chain of invisible nodes, one per row, highest dimension first.
+    std::string rowChain;
+    std::size_t row = 0;
     for (auto rank = byDimension.rbegin(); rank != byDimension.rend(); ++rank) {
-        dot += "  subgraph dimension" + std::to_string(rank->first) + " {\n    rank=same;\n";
-        for (const CatalogRegion* region : rank->second) {
-            std::string label = region->name + "\n" + KindOf(region->dimension) + " " + std::to_string(region->entity->tag);
-            if (!region->entity->name.empty()) label += "\n" + region->entity->name;
-            dot += "    " + Quoted(region->name) + " [label=" + Quoted(label) + ", shape=" + ShapeOf(region->dimension) + "];\n";
+        const std::vector<const CatalogRegion*>& members = rank->second;
+        std::size_t rows = (members.size() + perRow - 1) / perRow;
+        for (std::size_t first = 0; first < members.size(); first += (members.size() + rows - 1) / rows, ++row) {
+            std::string anchor = "row" + std::to_string(row);
+            dot += "  { rank=same; " + anchor + " [style=invis, shape=point, width=0];\n";
+            std::size_t last = std::min(members.size(), first + (members.size() + rows - 1) / rows);
+            for (std::size_t i = first; i < last; ++i) {
+                const CatalogRegion& region = *members[i];
+                dot += "    " + Quoted(region.name) + " [label=" + Quoted(LabelOf(region)) + ", shape=" + ShapeOf(region.dimension) +
+                       (region.entity->physicalGroups.empty() ? "" : ", style=filled, fillcolor=\"#e8eef8\"") + "];\n";
+            }
+            dot += "  }\n";
+            rowChain += (rowChain.empty() ? "  " : " -> ") + anchor;
         }
-        dot += "  }\n";
     }
-    for (const CatalogRegion& region : regions) {
-        for (int64_t bound : region.bounds) {
-            auto target = shown.find(bound);
-            if (target != shown.end()) dot += "  " + Quoted(region.name) + " -> " + Quoted(target->second->name) + ";\n";
+    if (row > 1) dot += rowChain + " [style=invis];\n";
+    for (const CatalogRegion* region : regions) {
+        for (int64_t bounding : region->bounding) {
+            auto target = shown.find(bounding);
+            if (target != shown.end()) dot += "  " + Quoted(region->name) + " -> " + Quoted(target->second->name) + ";\n";
         }
     }
     return dot + "}\n";
 }
 
-void WriteSvg(const std::string& dot, const std::string& path) {
-    std::string svg = RunDot(dot);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw SystemError("cannot write " + path);
-    file << svg;
-    file.close();
-    if (!file) throw SystemError("cannot write " + path);
+std::string FindDotProgram() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    std::string::size_type start = 0;
+    while (start <= folders.size()) {
+        std::string::size_type end = std::min(folders.find(':', start), folders.size());
+        std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty()) continue;
+        std::string program = folder + "/dot";
+        struct stat status;
+        if (stat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(program.c_str(), X_OK) == 0) return program;
+    }
+    throw OutputError("cannot start Graphviz's dot: no dot on PATH (install graphviz)");
+}
+
+void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram) {
+    File input = TemporaryFile();
+    if (std::fwrite(dot.data(), 1, dot.size(), input.get()) != dot.size() || std::fflush(input.get()) != 0) {
+        throw SystemError("cannot write dot's input");
+    }
+    std::rewind(input.get());
+    File complaints = TemporaryFile();
+    PendingOutput output(path);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fileno(input.get()), STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output.Descriptor(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fileno(complaints.get()), STDERR_FILENO);
+    std::string program = dotProgram;
+    char format[] = "-Tsvg";
+    char* arguments[] = {program.data(), format, nullptr};
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw OutputError("cannot start Graphviz's dot (" + program + "): " + std::strerror(spawned));
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) throw SystemError("cannot wait for dot");
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::string complaint = FirstLine(complaints.get());
+        throw OutputError("cannot draw " + path + ": Graphviz's dot failed" +
+                                 (WIFEXITED(status) ? " with exit status " + std::to_string(WEXITSTATUS(status))
+                                                    : " with signal " + std::to_string(WTERMSIG(status))) +
+                                 (complaint.empty() ? "" : ": " + complaint));
+    }
+    output.Commit();
 }

@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
-// The graph in the DOT language. Links to regions not in `regions` are left out.
-std::string DotGraph(const std::vector<CatalogRegion>& regions);
+// The graph in the DOT language: volumes at the top, points at the bottom, a dimension with many
+// regions spread over several rows so that the picture stays about as wide as it is high. Each node
+// names its entity and its physical groups. Links to regions not in `regions` are left out.
+std::string DotGraph(const std::vector<const CatalogRegion*>& regions);
 
-// Lays `dot` out with Graphviz's dot program, started from PATH without a shell, and writes the SVG
-// to `path`, which reaches no program. Throws std::runtime_error when dot is missing or fails, or
-// the file cannot be written. When dot fails, the file is left as it was.
-void WriteSvg(const std::string& dot, const std::string& path);
+// The path of Graphviz's dot on PATH (empty entries of PATH skipped). Throws OutputError when there is
+// none, so that --svg fails before any model is read.
+std::string FindDotProgram();
+
+// Lays `dot` out as SVG with the program `dotProgram`, run without a shell, its input and output
+// temporary files: the SVG is written next to `path` and renamed onto it, so `path` reaches no
+// program, and a failure leaves it as it was. Throws OutputError when dot fails (naming its first
+// line of complaint) or the file cannot be written.
+void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram);

@@ -1,4 +1,4 @@
-// The JSON documents of --json.
+// The JSON documents of --json, described by regioncat.schema.json.
 #pragma once
 
 #include "CatalogRegions.h"

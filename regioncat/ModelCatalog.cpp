@@ -5,17 +5,8 @@
 #include "Progress.h"
 
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace {
-
-void CheckTree(RegionTreeHandle tree, RegionStatus status) {
-    if (status != kRegionSuccess) throw std::runtime_error(std::string("tree builder: ") + RCTB_LastError(tree));
-}
-
-}  // namespace
 
 int32_t RegionIdOf(const ModelEntity& entity) {
     int64_t id = 4 * static_cast<int64_t>(entity.tag) + entity.dimension;
@@ -46,26 +37,14 @@ ModelCatalog::ModelCatalog(const ModelEntities& entities, Progress& progress) {
     }
 
     progress.Begin("building and importing " + std::to_string(entities.size()) + " regions");
-    RegionTreeHandle newTree = nullptr;
-    if (RCTB_CreateTree(&newTree) != kRegionSuccess) throw std::runtime_error("tree builder: cannot create a tree");
-    tree.reset(newTree);
-    std::vector<RegionTreeNodeHandle> nodes(entities.size());
-    CheckTree(newTree, RCTB_AddNodes(newTree, entities.size(), ids.data(), dimensions.data(), childOffsets.data(),
-                                  childIndices.data(), nodes.data()));
+    std::vector<Kvr::TreeBuilder::RegionTreeNode> nodes = tree.AddNodes(ids, dimensions, childOffsets, childIndices);
     for (std::size_t i = 0; i < entities.size(); ++i) {
         // The builder only hands the pointer back; it never writes through it.
-        CheckTree(newTree, RCTB_SetNodeData(newTree, nodes[i], const_cast<ModelEntity*>(&entities[i])));
+        nodes[i].SetData(const_cast<ModelEntity*>(&entities[i]));
     }
-
-    RegionCatalogHandle newCatalog = nullptr;
-    if (CKRC_CreateRegionCatalog(&newCatalog) != kRegionSuccess) throw std::runtime_error("cannot create a catalog");
-    catalog.reset(newCatalog);
     for (std::size_t i = 0; i < entities.size(); ++i) {
         progress.Advance(i + 1, entities.size());
-        if (bounds[i]) continue;
-        MeshRegionHandle root = nullptr;
-        CheckTree(newTree, RCTB_GetMeshRegion(newTree, nodes[i], &root));
-        if (CKRC_AddMeshRegion(newCatalog, root) != kRegionSuccess) throw std::runtime_error("the catalog refuses a root");
+        if (!bounds[i]) catalog.Import(nodes[i]);
     }
     progress.End();
 }

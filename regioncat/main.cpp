@@ -1,8 +1,11 @@
 // regioncat: reads a model with Gmsh, puts one region per entity into a catalog, and shows what the
-// catalog holds, as a table, JSON, a Graphviz graph or an SVG picture.
+// catalog holds, as a table, JSON, a Graphviz graph, an SVG picture or an explorer page. Everything
+// that can be checked is checked before Gmsh runs.
 #include "CatalogRegions.h"
 #include "GmshModel.h"
 #include "GraphOutput.h"
+#include "HtmlOutput.h"
+#include "InputChecks.h"
 #include "JsonOutput.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
@@ -10,10 +13,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,43 +32,110 @@ struct Options {
     bool json = false;
     bool dot = false;
     std::string svgPath;
-    std::optional<int64_t> region;
+    std::string htmlPath;
+    std::string regionText;
+    std::optional<int32_t> region;
+    unsigned depth = 1;
+    std::vector<uint64_t> dimensions;
+    std::size_t maxNodes = kDefaultMaxNodes;
+    std::size_t width = 0;  // 0: unlimited
     bool verbose = false;
+    // Which options were given, whatever their value.
+    bool regionGiven = false;
+    bool widthGiven = false;
+    bool depthGiven = false;
+    bool pictureShapeGiven = false;  // --depth, --dimension or --max-nodes
+
+    bool DrawsPicture() const { return dot || !svgPath.empty(); }
+    // How the picture was asked for, for messages.
+    std::string PictureOption() const { return !svgPath.empty() ? "--svg" : "--dot"; }
+    ExplorerSettings PageSettings() const {
+        return {maxNodes, region, depthGiven ? std::optional<unsigned>(depth) : std::nullopt, dimensions};
+    }
 };
 
-// The picture first: a picture that cannot be made leaves stdout empty.
-void WriteOutputs(const Options& options, const ModelCatalog& model) {
-    std::optional<RegionNeighbourhood> neighbourhood;
-    std::vector<CatalogRegion> shown;
+// The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region.
+std::size_t DefaultTableWidth() {
+    winsize size{};
+    if (isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 0;
+    return std::max<std::size_t>(size.ws_col, kMinimumTableWidth);
+}
+
+// The regions a picture shows: all, or those around --region; then only --dimension's, keeping the
+// region asked for.
+std::vector<const CatalogRegion*> PictureRegions(const Options& options, const CatalogRegions& regions) {
+    std::vector<const CatalogRegion*> shown;
     if (options.region) {
-        neighbourhood = ReadRegionNeighbourhood(model.Catalog(), *options.region);
-        shown.push_back(neighbourhood->region);
-        shown.insert(shown.end(), neighbourhood->bounding.begin(), neighbourhood->bounding.end());
-        shown.insert(shown.end(), neighbourhood->bounded.begin(), neighbourhood->bounded.end());
+        shown = RegionsAround(regions, *options.region, options.depth);
     } else {
-        shown = ReadCatalogRegions(model.Catalog());
+        for (const CatalogRegion& region : regions.All()) shown.push_back(&region);
     }
-    std::string graph = options.dot || !options.svgPath.empty() ? DotGraph(shown) : "";
-    if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath);
+    if (!options.dimensions.empty()) {
+        const std::vector<uint64_t>& kept = options.dimensions;
+        shown.erase(std::remove_if(shown.begin(), shown.end(),
+                                   [&](const CatalogRegion* region) {
+                                       return region->id != options.region.value_or(0) &&
+                                              std::find(kept.begin(), kept.end(), region->dimension) == kept.end();
+                                   }),
+                    shown.end());
+    }
+    return shown;
+}
+
+// The picture first: a picture that cannot be made leaves stdout empty.
+void WriteOutputs(const Options& options, const CatalogRegions& regions, const std::string& dotProgram) {
+    std::optional<RegionNeighbourhood> neighbourhood;
+    if (options.region) neighbourhood = NeighbourhoodOf(regions, *options.region);
+    std::string graph;
+    if (options.DrawsPicture()) {
+        std::vector<const CatalogRegion*> shown = PictureRegions(options, regions);
+        CheckPictureSize(shown.size(), options.maxNodes, options.PictureOption());
+        graph = DotGraph(shown);
+    }
+    if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram);
+    std::string catalogJson;
+    if (!options.htmlPath.empty() || (options.json && !neighbourhood)) catalogJson = JsonText(CatalogJson(options.file, regions.All()));
+    if (!options.htmlPath.empty()) WriteHtml(catalogJson, options.PageSettings(), options.htmlPath);
 
     if (options.dot) {
         std::cout << graph;
     } else if (options.json) {
-        std::cout << JsonText(neighbourhood ? NeighbourhoodJson(options.file, *neighbourhood) : CatalogJson(options.file, shown));
+        std::cout << (neighbourhood ? JsonText(NeighbourhoodJson(options.file, *neighbourhood)) : catalogJson);
     } else if (neighbourhood) {
-        WriteNeighbourhoodTable(std::cout, *neighbourhood);
+        WriteNeighbourhoodTable(std::cout, *neighbourhood, options.width);
     } else {
-        WriteCatalogTable(std::cout, shown);
+        WriteCatalogTable(std::cout, regions.All(), options.width);
     }
 }
 
-int Run(const Options& options) {
+// The checks that need no model, in the order a user fixes them: the command line, then the files.
+// Answers the dot program that --svg runs.
+std::string CheckBeforeReading(Options& options) {
+    if (options.regionGiven) options.region = ParseRegionId("--region", options.regionText);
+    if (options.widthGiven && (options.json || options.dot)) {
+        throw UsageError("--width sets the table's width: not with --json or --dot");
+    }
+    if (options.pictureShapeGiven && !options.DrawsPicture() && options.htmlPath.empty()) {
+        throw UsageError("--depth, --dimension and --max-nodes shape a picture or the page: give --dot, --svg FILE or --html FILE");
+    }
+    if (options.depthGiven && !options.region) throw UsageError("--depth counts steps from a region: give --region ID");
+    if (!options.widthGiven) options.width = DefaultTableWidth();
+    if (!options.htmlPath.empty()) CheckOutputPath(options.htmlPath);
+    if (!options.svgPath.empty()) {
+        CheckOutputPath(options.svgPath);
+        return FindDotProgram();
+    }
+    return "";
+}
+
+int Run(Options& options) {
     Progress progress;
     try {
+        std::string dotProgram = CheckBeforeReading(options);
         ModelEntities entities = ReadModelEntities(options.file, options.verbose, progress);
         ModelCatalog model(entities, progress);
         progress.Begin("reading the catalog and writing the output");
-        WriteOutputs(options, model);
+        WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram);
         std::cout.flush();
         progress.End();
         if (!std::cout) {
@@ -69,11 +143,19 @@ int Run(const Options& options) {
             return kFailure;
         }
         return kSuccess;
+    } catch (const UsageError& error) {
+        progress.Interrupt();
+        std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
+        return kUsageError;
     } catch (const RegionNotFound& error) {
         progress.Interrupt();
         std::cerr << "regioncat: " << error.what() << " in " << options.file << "\n";
         return kUsageError;
     } catch (const ModelReadError& error) {
+        progress.Interrupt();
+        std::cerr << "regioncat: " << error.what() << "\n";
+        return kFailure;
+    } catch (const OutputError& error) {
         progress.Interrupt();
         std::cerr << "regioncat: " << error.what() << "\n";
         return kFailure;
@@ -84,21 +166,60 @@ int Run(const Options& options) {
     }
 }
 
+const char kFooter[] =
+    "The table: id (4 x tag + dim), dim (0 point, 1 curve, 2 surface, 3 volume), tag (the entity's),\n"
+    "bounding regions (the ids of the regions that bound it: its boundary), bounded regions (the ids of\n"
+    "the regions it bounds), then entity name and physical groups when some entity has one. Lists wrap\n"
+    "within --width; on a terminal that is the terminal's width, elsewhere one line per region.\n"
+    "\n"
+    "--json: {file, regions, counts}, or with --region {file, region, boundingRegions, boundedRegions};\n"
+    "each region {id, dimension, tag, name, boundingRegions, boundedRegions, entityName (when it has\n"
+    "one), physicalGroups [{dimension, tag, name}]}. The JSON Schema is installed as\n"
+    "share/regioncat/regioncat.schema.json beside bin/.\n"
+    "\n"
+    "Pictures (--dot, --svg) rank regions by dimension, volumes at the top, and show physical groups.\n"
+    "Above --max-nodes regions they are refused: draw a part with --region ID [--depth K] or --dimension.\n"
+    "\n"
+    "--html FILE: an explorer page, one HTML file that needs no network, holding the document of --json\n"
+    "(the whole model's, as window.regioncatModel): a search, each region's neighbourhood and details,\n"
+    "filters. It draws the whole model up to --max-nodes regions, else opens on a summary; it opens on\n"
+    "--region ID, --depth K and --dimension D[,D...] when they are given.\n"
+    "\n"
+    "A file of 0 bytes is refused, whatever its format. A .geo file is a Gmsh script and runs as one:\n"
+    "open only those you trust.\n"
+    "\n"
+    "Exit status: 0 success, 1 a model that cannot be read or an output that cannot be written,\n"
+    "2 a usage error (also an id not in the catalog, or a picture above --max-nodes).";
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
                  "dimension, bounded by the entity's boundary) and shows the catalog: a table by default."};
-    app.footer("Exit status: 0 success, 1 a model that cannot be read or an output that cannot be written,\n"
-               "2 a usage error (also an id not in the catalog).");
+    app.footer(kFooter);
     app.set_version_flag("--version", "regioncat " REGIONCAT_VERSION);
     Options options;
     app.add_option("file", options.file, "Model file: .geo, .msh, .step/.stp, .brep/.brp or .iges/.igs")->required();
     CLI::Option* json = app.add_flag("--json", options.json, "Write one JSON document instead of the table");
     app.add_flag("--dot", options.dot, "Write the Graphviz graph (DOT) instead of the table")->excludes(json);
-    app.add_option("--svg", options.svgPath, "Also draw the graph into FILE as SVG, with Graphviz's dot")->type_name("FILE");
-    app.add_option("--region", options.region, "Show only region ID, its bounding regions and the regions it bounds")
+    app.add_option("--svg", options.svgPath, "Also draw the graph into FILE as SVG, with Graphviz's dot (from PATH)")
+        ->type_name("FILE");
+    app.add_option("--html", options.htmlPath, "Also write the explorer page into FILE (open it in a browser)")
+        ->type_name("FILE");
+    CLI::Option* region = app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
         ->type_name("ID");
+    CLI::Option* depth = app.add_option("--depth", options.depth, "With --region, draw K steps down and up from it (default 1)")
+        ->type_name("K");
+    CLI::Option* dimension = app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
+        ->type_name("D[,D...]")
+        ->delimiter(',')
+        ->check(CLI::Range(0, 3).description(""));
+    CLI::Option* maxNodes = app.add_option("--max-nodes", options.maxNodes, "Refuse a picture of more than N regions (default 200)")
+        ->type_name("N")
+        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
+    CLI::Option* width = app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")
+                             ->type_name("N")
+                             ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);
@@ -108,5 +229,9 @@ int main(int argc, char** argv) {
         std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
         return kUsageError;
     }
+    options.regionGiven = region->count() > 0;
+    options.widthGiven = width->count() > 0;
+    options.depthGiven = depth->count() > 0;
+    options.pictureShapeGiven = options.depthGiven || dimension->count() > 0 || maxNodes->count() > 0;
     return Run(options);
 }

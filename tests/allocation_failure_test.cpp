@@ -1,6 +1,7 @@
 // Memory running out at each allocation in turn: while a tree is imported, in AddRegion, while a
-// catalog is made and while a name is handed out. The caller gets std::bad_alloc, the catalog keeps
-// only what a failure at that point may leave, and nothing leaks.
+// catalog is made and while a name is handed out. The caller gets std::bad_alloc (the exported
+// catalog makers a failure), the catalog keeps only what a failure at that point may leave, and
+// nothing leaks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +45,7 @@ class ImportAllocationFailure : public testing::TestWithParam<ImportCase> {};
 TEST_P(ImportAllocationFailure, EachFailureLeavesWhatTheFailedStepMayLeaveAndLeaksNothing) {
     AuxiliaryMesh auxiliaryMesh;
     PlainMesh plainMesh;
-    MeshRegionTree tree(GetParam().tree);
+    RecordingTree tree(GetParam().tree);
     tree.Root().SetMesh(&auxiliaryMesh);
     tree.Root().SubRegions().front()->SetMesh(&plainMesh);
     const ReferenceImport reference(tree.Root());
@@ -93,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
-    MeshRegionTree tree("1(2)");
+    RecordingTree tree("1(2)");
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
     catalog->AddMeshRegion(&tree.Root());
     const std::string before = Describe(*catalog);
@@ -146,7 +147,7 @@ TEST(RemoveRegionAllocationFailure, RemovalNeverThrowsAndLeaksNothing) {
         const std::size_t liveBefore = LiveAllocations();
         AllocationRun run{};
         {
-            MeshRegionTree tree("1(2(3) 4)");
+            RecordingTree tree("1(2(3) 4)");
             auto catalog = std::make_unique<CKORVANRegionCatalog>();
             catalog->AddMeshRegion(&tree.Root());
             run = RunWithFailingAllocation(failing, [&] {
@@ -161,20 +162,28 @@ TEST(RemoveRegionAllocationFailure, RemovalNeverThrowsAndLeaksNothing) {
     }
 }
 
-TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
-    using MakeCatalog = void (*)(RegionCatalogHandle& out);
+TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalog) {
+    // The model throws; the exported makers answer the failure instead, with null where they write.
+    using MakeCatalog = RegionStatus (*)(RegionCatalogHandle& out);
     const struct {
         const char* maker;
         MakeCatalog make;
         bool inLibraryModule;
+        bool throwsBadAlloc;
     } rows[] = {
-        {"new CKORVANRegionCatalog", [](RegionCatalogHandle& out) { out = ToHandle(new CKORVANRegionCatalog); }, false},
-        {"CKRC_CreateRegionCatalog", [](RegionCatalogHandle& out) { CKRC_CreateRegionCatalog(&out); }, true},
-        {"GET_IRegionCatalog",
-         [](RegionCatalogHandle& out) {
-             out = ToHandle(static_cast<CKORVANRegionCatalog*>(AsRegionCatalog(GET_IRegionCatalog())));
+        {"new CKORVANRegionCatalog",
+         [](RegionCatalogHandle& out) -> RegionStatus {
+             out = ToHandle(new CKORVANRegionCatalog);
+             return kRegionSuccess;
          },
-         true},
+         false, true},
+        {"CKRC_CreateRegionCatalog", [](RegionCatalogHandle& out) { return CKRC_CreateRegionCatalog(&out); }, true, false},
+        {"GET_IRegionCatalog",
+         [](RegionCatalogHandle& out) -> RegionStatus {
+             out = ToHandle(static_cast<CKORVANRegionCatalog*>(AsRegionCatalog(GET_IRegionCatalog())));
+             return out ? kRegionSuccess : kRegionFailure;
+         },
+         true, false},
     };
     int unwrittenTarget = 0;
     const auto unwritten = reinterpret_cast<RegionCatalogHandle>(&unwrittenTarget);
@@ -187,8 +196,10 @@ TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
             SCOPED_TRACE(testing::Message() << row.maker << ", allocation " << failing << " fails");
             const std::size_t liveBefore = LiveAllocations();
             RegionCatalogHandle made = unwritten;
-            const AllocationRun run = RunWithFailingAllocation(failing, [&] { row.make(made); });
+            RegionStatus status = kRegionSuccess;
+            const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = row.make(made); });
             if (!run.failed) {
+                EXPECT_EQ(status, kRegionSuccess);
                 ASSERT_NE(made, unwritten);
                 ASSERT_NE(made, nullptr);
                 CKRC_FreeRegionCatalog(made);
@@ -196,8 +207,13 @@ TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalogAndWritesNothing) {
                 EXPECT_GT(failing, 0u);
                 break;
             }
-            EXPECT_TRUE(run.threwBadAlloc);
-            EXPECT_EQ(made, unwritten);
+            EXPECT_EQ(run.threwBadAlloc, row.throwsBadAlloc);
+            if (row.throwsBadAlloc) {
+                EXPECT_EQ(made, unwritten);
+            } else {
+                EXPECT_EQ(status, kRegionFailure);
+                EXPECT_EQ(made, nullptr);
+            }
             EXPECT_EQ(LiveAllocations(), liveBefore);
         }
     }
@@ -207,7 +223,7 @@ TEST(NameAllocationFailure, FailingHandOutOfANameLeavesNothing) {
 #if defined(_WIN32)
     GTEST_SKIP() << "the platform string library allocates from a runtime of its own";
 #endif
-    MeshRegionTree tree("-2147483648");
+    RecordingTree tree("-2147483648");
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
     catalog->AddMeshRegion(&tree.Root());
     const RegionInfoHandle info = IRegion_GetRegionInfo(ToHandle(catalog->GetRegion(INT32_MIN)));

@@ -181,7 +181,7 @@ TEST_F(CatalogExports, WalkThroughTheHandleFollowsKeyOrder) {
 }
 
 TEST_F(CatalogExports, WalkThroughTheHandleMeetsEveryImportedRegionOnce) {
-    MeshRegionTree tree("7(2(4 -5) 3 2)");
+    RecordingTree tree("7(2(4 -5) 3 2)");
     IMeshRegion* root = &tree.Root();
     ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(root)), 0);
     EXPECT_EQ(WalkCatalogIds(catalog), (std::vector<std::int64_t>{2, 3, 4, 7, -5}));

@@ -284,7 +284,7 @@ TEST_F(CatalogRemoveRegion, IteratorOnTheRemovedEntryMovesToTheNextOneReady) {
 }
 
 TEST_F(CatalogRemoveRegion, ABoundingRegionLivesOnOutsideTheCatalog) {
-    MeshRegionTree tree("1(2)");
+    RecordingTree tree("1(2)");
     const boost::weak_ptr<IRegion> root = catalog->AddMeshRegion(&tree.Root());
     CKORVANRegionInfo& rootInfo = dynamic_cast<CKORVANRegion&>(*catalog->GetRegion(1)).Info();
     IIterator<IRegion>& bounds = *rootInfo.GetBoundingRegions();

@@ -22,7 +22,7 @@ namespace {
 // turn, so that repeats of an id carry meshes other than the first node's.
 class TreeMeshes {
 public:
-    void AssignTo(MeshRegionTree& tree) {
+    void AssignTo(RecordingTree& tree) {
         IMesh* const meshes[] = {nullptr, &plain, &auxiliary, &full};
         std::size_t next = 0;
         for (RecordingMeshRegion& node : tree.Nodes()) node.SetMesh(meshes[next++ % 4]);
@@ -41,7 +41,7 @@ ExpectedCatalog NothingBefore(CKORVANRegionCatalog&) { return {}; }
 
 // Imports `tree` into a catalog prepared by `prepare`: once without failure, then once for every
 // position k of the reference's calls with the k-th call throwing, each into a fresh catalog.
-void CheckAgainstReference(MeshRegionTree& tree, const Prepare& prepare) {
+void CheckAgainstReference(RecordingTree& tree, const Prepare& prepare) {
     CallLog& log = tree.Log();
     std::size_t callCount = 0;
     {
@@ -85,7 +85,7 @@ void PrintTo(const TreeCase& row, std::ostream* out) { *out << row.text; }
 class ImportCallOrder : public testing::TestWithParam<TreeCase> {};
 
 TEST_P(ImportCallOrder, FollowsReferenceAlsoWhenAnyCallThrows) {
-    MeshRegionTree tree(GetParam().text);
+    RecordingTree tree(GetParam().text);
     TreeMeshes meshes;
     meshes.AssignTo(tree);
     CheckAgainstReference(tree, NothingBefore);
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, ImportCallOrder, testing::ValuesIn(kTrees),
 // One node object listed twice, and under itself: the repeat is met by its id, as for any other
 // object.
 TEST(ImportCallOrderOfObjects, SameObjectListedTwiceAndUnderItself) {
-    MeshRegionTree tree("1(2(3) 4)");
+    RecordingTree tree("1(2(3) 4)");
     tree.Node(2).AddSubRegion(&tree.Node(2));
     tree.Root().AddSubRegion(&tree.Node(2));
     tree.Root().AddSubRegion(&tree.Root());
@@ -137,11 +137,11 @@ class ImportCallOrderIntoHeldIds : public testing::TestWithParam<HeldIdsCase> {}
 
 TEST_P(ImportCallOrderIntoHeldIds, FollowsReferenceAlsoWhenAnyCallThrows) {
     const HeldIdsCase& row = GetParam();
-    MeshRegionTree tree(row.tree);
+    RecordingTree tree(row.tree);
     TreeMeshes meshes;
     if (row.meshes) meshes.AssignTo(tree);
-    const auto earlier = row.held == Held::EarlierTree ? std::make_unique<MeshRegionTree>(row.earlierTree) : nullptr;
-    MeshRegionTree& importedFirst = earlier ? *earlier : tree;
+    const auto earlier = row.held == Held::EarlierTree ? std::make_unique<RecordingTree>(row.earlierTree) : nullptr;
+    RecordingTree& importedFirst = earlier ? *earlier : tree;
     CheckAgainstReference(tree, [&row, &importedFirst](CKORVANRegionCatalog& catalog) {
         if (row.held != Held::CallerRegion) {
             catalog.AddMeshRegion(&importedFirst.Root());
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, ImportCallOrderIntoHeldIds, testing::ValuesIn(kH
 // The exported entry point lets the caller's exception through unchanged and leaves the same
 // partial catalog.
 TEST(ImportCallOrderExported, EveryFailingCallReachesTheCaller) {
-    MeshRegionTree tree("1(2(3 1) 4 2)");
+    RecordingTree tree("1(2(3 1) 4 2)");
     CallLog& log = tree.Log();
     const ReferenceImport reference(tree.Root());
     for (std::size_t failing = 0; failing < reference.Calls().size(); ++failing) {

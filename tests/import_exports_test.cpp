@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(ImportExports, NullArgumentsFailAndTouchNothing) {
-    MeshRegionTree tree("1(2)");
+    RecordingTree tree("1(2)");
     EXPECT_EQ(CKRC_AddMeshRegion(nullptr, ToHandle(&tree.Root())), kRegionFailure);
     EXPECT_TRUE(tree.Log().Calls().empty());
     EXPECT_EQ(CKRC_AddMeshRegion(catalog, nullptr), kRegionFailure);
@@ -48,7 +48,7 @@ TEST_F(ImportExports, NullArgumentsFailAndTouchNothing) {
 }
 
 TEST_F(ImportExports, ImportSucceedsAndBothLookupsFindTheSameRegions) {
-    MeshRegionTree tree("1(2 3)");
+    RecordingTree tree("1(2 3)");
     ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
     EXPECT_EQ(RegionCount(), 3u);
     for (std::int64_t id : {1, 2, 3}) {
@@ -60,12 +60,12 @@ TEST_F(ImportExports, ImportSucceedsAndBothLookupsFindTheSameRegions) {
 }
 
 TEST_F(ImportExports, RootAlreadyHeldSucceedsAndChangesNothing) {
-    MeshRegionTree first("1(2)");
+    RecordingTree first("1(2)");
     ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&first.Root())), kRegionSuccess);
     RegionHandle before = nullptr;
     CKRC_GetRegion(catalog, 1, &before);
 
-    MeshRegionTree again("1(5 6)");
+    RecordingTree again("1(5 6)");
     EXPECT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&again.Root())), kRegionSuccess);
     EXPECT_EQ(RegionCount(), 2u);
     EXPECT_EQ(IRegionCatalog_GetRegion(Interface(), 1), before);
@@ -84,7 +84,7 @@ TEST(IRegionCatalogGetRegion, NullCatalogThrowsInvalidArgument) {
 
 // Ids as the two lookups see them on a library catalog: all 64 bits must match the key.
 TEST_F(ImportExports, LookupsCompareAll64Bits) {
-    MeshRegionTree tree("5(-1 -7)");
+    RecordingTree tree("5(-1 -7)");
     ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
     const struct {
         std::int64_t id;
@@ -129,7 +129,7 @@ private:
 };
 
 TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
-    MeshRegionTree tree("1(2 3)");
+    RecordingTree tree("1(2 3)");
     ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
     RegionIteratorHandle regions = nullptr;
     CKRC_GetRegions(catalog, &regions);

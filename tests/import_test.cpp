@@ -54,7 +54,7 @@ void PrintTo(const ImportCase& row, std::ostream* out) { *out << row.tree; }
 class ImportedCatalog : public testing::TestWithParam<ImportCase> {};
 
 TEST_P(ImportedCatalog, HoldsOneRegionPerIdLinkedToItsDistinctSubRegions) {
-    MeshRegionTree tree(GetParam().tree);
+    RecordingTree tree(GetParam().tree);
     CKORVANRegionCatalog catalog;
     const RegionPtr root = catalog.AddMeshRegion(&tree.Root());
 
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MeshRegionImport, LeafWithAuxiliaryMesh) {
     AuxiliaryMesh mesh;
-    MeshRegionTree tree;
+    RecordingTree tree;
     RecordingMeshRegion& leaf = tree.Add(42, 3, &mesh);
     CKORVANRegionCatalog catalog;
     const RegionPtr region = catalog.AddMeshRegion(&leaf);
@@ -130,7 +130,7 @@ TEST(MeshRegionImport, MeshFacesFollowTheNodesMesh) {
     };
     for (const MeshCase& row : cases) {
         SCOPED_TRACE(row.name);
-        MeshRegionTree tree;
+        RecordingTree tree;
         CKORVANRegionCatalog catalog;
         const RegionPtr region = catalog.AddMeshRegion(&tree.Add(7, 3, row.mesh));
 
@@ -157,7 +157,7 @@ TEST(MeshRegionImport, MeshFacesFollowTheNodesMesh) {
 TEST(MeshRegionImport, FirstNodeOfAnIdGivesTheMeshAndRepeatsGiveOnlyTheirLink) {
     PlainMesh first;
     AuxiliaryMesh second;
-    MeshRegionTree tree("1(2 3 2(4 5))");
+    RecordingTree tree("1(2 3 2(4 5))");
     tree.Node(2, 1).SetMesh(&first);
     tree.Node(2, 2).SetMesh(&second);
     CKORVANRegionCatalog catalog;
@@ -177,8 +177,8 @@ TEST(MeshRegionImport, FirstNodeOfAnIdGivesTheMeshAndRepeatsGiveOnlyTheirLink) {
 // A root whose id is held: whoever registered it, the import reads the root's id and dimension,
 // answers the held region and changes nothing.
 TEST(MeshRegionImport, RootWhoseIdIsHeldChangesNothing) {
-    MeshRegionTree earlier("1(5)");
-    MeshRegionTree tree("1:3(2)");
+    RecordingTree earlier("1(5)");
+    RecordingTree tree("1:3(2)");
     for (const bool heldByCaller : {false, true}) {
         SCOPED_TRACE(heldByCaller ? "held as a caller region" : "held by an earlier import");
         CKORVANRegionCatalog catalog;
@@ -204,7 +204,7 @@ TEST(MeshRegionImport, RootWhoseIdIsHeldChangesNothing) {
 TEST(MeshRegionImport, SecondImportOfChangedTreeChangesNothing) {
     PlainMesh firstMesh;
     PlainMesh laterMesh;
-    MeshRegionTree tree("1(2(3))");
+    RecordingTree tree("1(2(3))");
     tree.Node(2).SetMesh(&firstMesh);
     CKORVANRegionCatalog catalog;
     catalog.AddMeshRegion(&tree.Root());
@@ -226,7 +226,7 @@ TEST(MeshRegionImport, SecondImportOfChangedTreeChangesNothing) {
 // registered without bounding regions, the thrower is not registered. The exported import leaves
 // the same.
 TEST(MeshRegionImport, ThirdSubRegionThrowingFromGetMeshLeavesWhatWasDone) {
-    MeshRegionTree tree("1(2(4) 3(5 2) 6(7))");
+    RecordingTree tree("1(2(4) 3(5 2) 6(7))");
     tree.Log().FailOn(tree.Node(6), Call::GetMesh);
     const ExpectedCatalog expected = CatalogOf({{1, 1, "1", {}},
                                                 {2, 1, "2", {4}},
@@ -249,7 +249,7 @@ TEST(MeshRegionImport, ThirdSubRegionThrowingFromGetMeshLeavesWhatWasDone) {
 }
 
 TEST(MeshRegionImport, BoundingIteratorsStartOnFirstLinkWithoutReset) {
-    MeshRegionTree tree("1(3 2(1))");
+    RecordingTree tree("1(3 2(1))");
     CKORVANRegionCatalog catalog;
     catalog.AddMeshRegion(&tree.Root());
     for (const auto& [id, firstLink] : {std::pair<std::int64_t, std::int64_t>{1, 3}, {2, 1}}) {

@@ -12,6 +12,7 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
@@ -81,17 +82,12 @@ TEST(InterfaceIdentity, KeysAreEqualExactlyForTheSameType) {
 
 // The library's catalog and a region of it whose mesh offers every face, so that between them they
 // hand out the library's accessor object of every type but IResultCatalog.
-class LibraryIdentities : public ::testing::Test {
+class LibraryIdentities : public ImportedCatalog {
 protected:
     void SetUp() override {
         tree.Root().SetMesh(&mesh);
-        ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), 0);
-        RegionHandle found = nullptr;
-        ASSERT_EQ(CKRC_GetRegion(catalog, 1, &found), 0);
-        region = AsRegion(found);
+        ASSERT_NO_FATAL_FAILURE(Import(tree.Root(), 1));
     }
-    void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
 
     ISupportedInterface* ObjectOf(LibraryFace face) {
         switch (face) {
@@ -103,9 +99,7 @@ protected:
     }
 
     FullMesh mesh;
-    MeshRegionTree tree{"1:3"};
-    RegionCatalogHandle catalog = nullptr;
-    IRegion* region = nullptr;
+    RecordingTree tree{"1:3"};
 };
 
 TEST_F(LibraryIdentities, ThreeModulesAgreeOnEveryKey) {
@@ -180,21 +174,30 @@ TEST(InterfaceIdentity, TypesOfInternalLinkageDifferBetweenModulesWhateverTheirN
 }
 
 TEST(InterfaceIdentity, TypesOfExternalLinkageAgreeBetweenModulesWhatTheirNameHolds) {
+    using identity_peer::SharedType;
     struct Case {
         const char* name;
         const InterfaceID& local;
-        const InterfaceID& peer;
+        SharedType peer;
     };
     const Case cases[] = {
-        {"'L' and digits inside an identifier", InterfaceIdOf<SharedL2Name>(), identity_peer::PeerSharedL2NameIdentity()},
-        {"an identifier ending in 'L' before another", InterfaceIdOf<URL::Path>(), identity_peer::PeerUrlPathIdentity()},
+        {"a global name that starts with 'L' and digits", InterfaceIdOf<::L2Cache>(), SharedType::GlobalL2Cache},
+        {"a global name that holds 'L' and digits", InterfaceIdOf<::SharedL2Name>(), SharedType::GlobalSharedL2Name},
+        {"'L' and digits inside an identifier", InterfaceIdOf<SharedL2Name>(), SharedType::SharedL2Name},
+        {"an identifier ending in 'L' before another", InterfaceIdOf<URL::Path>(), SharedType::UrlPath},
+        {"'L' and digits after a substitution", InterfaceIdOf<Box<L2Info>>(), SharedType::BoxOfL2Info},
+        {"'L' and digits after a built-in type", InterfaceIdOf<Box<int, ::L2Cache>>(), SharedType::BoxOfIntAndL2Cache},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_NE(&c.peer, &c.local);
-        EXPECT_EQ(c.peer.Key(), c.local.Key());
+        const InterfaceID& peer = identity_peer::PeerSharedIdentity(c.peer);
+        EXPECT_NE(&peer, &c.local);
+        EXPECT_EQ(peer.Key(), c.local.Key());
+        for (const Case& other : cases) {
+            if (&other == &c) continue;
+            EXPECT_NE(other.local.Key(), c.local.Key()) << other.name;
+        }
     }
-    EXPECT_NE(InterfaceIdOf<SharedL2Name>().Key(), InterfaceIdOf<URL::Path>().Key());
 }
 
 // What the library's objects throw when they refuse an identity, caught here.

@@ -35,7 +35,7 @@ struct Setting {
 
     MeshRegionHandle Root() { return reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(&tree.Root())); }
 
-    MeshRegionTree tree;
+    RecordingTree tree;
     RegionCatalogHandle catalog = nullptr;
     RegionIteratorHandle regions = nullptr;
 };

@@ -15,6 +15,7 @@
 
 #include "Region.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
@@ -45,15 +46,12 @@ private:
 };
 
 // A catalog of this library holding the tree 1(2 3 4), region 1 of dimension 3.
-class LibraryCatalog : public ::testing::Test {
+class LibraryCatalog : public ImportedCatalog {
 protected:
     void SetUp() override {
-        ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        IMeshRegion* root = &tree.Root();
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(root)), 0);
-        ASSERT_EQ(CKRC_GetRegion(catalog, 1, &rootRegion), 0);
+        ASSERT_NO_FATAL_FAILURE(Import(tree.Root(), 1));
+        rootRegion = ToHandle(region);
     }
-    void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
 
     RegionIteratorHandle CatalogRegions() {
         RegionIteratorHandle regions = nullptr;
@@ -61,8 +59,7 @@ protected:
         return regions;
     }
 
-    MeshRegionTree tree{"1:3(2 3 4)"};
-    RegionCatalogHandle catalog = nullptr;
+    RecordingTree tree{"1:3(2 3 4)"};
     RegionHandle rootRegion = nullptr;
 };
 

@@ -29,8 +29,8 @@ constexpr std::int32_t kChainLength = 1000000;
 
 // Node k of the chain lists node k + 1 as its one sub-region. Built node by node: the tree text's
 // parser recurses.
-std::unique_ptr<MeshRegionTree> Chain(bool idsAscending) {
-    auto tree = std::make_unique<MeshRegionTree>();
+std::unique_ptr<RecordingTree> Chain(bool idsAscending) {
+    auto tree = std::make_unique<RecordingTree>();
     RecordingMeshRegion* previous = nullptr;
     for (std::int32_t k = 0; k < kChainLength; ++k) {
         RecordingMeshRegion& node = tree->Add(idsAscending ? k + 1 : kChainLength - k);
@@ -56,7 +56,7 @@ protected:
 
     std::int32_t IdAt(std::int32_t k) const { return GetParam() ? k + 1 : kChainLength - k; }
 
-    std::unique_ptr<MeshRegionTree> tree;
+    std::unique_ptr<RecordingTree> tree;
     std::unique_ptr<CKORVANRegionCatalog> catalog;
     WeakRegion head;
     WeakRegion tail;
@@ -132,7 +132,7 @@ private:
 // A region released inside another release still lets its bounding regions go first to last.
 TEST(RegionRelease, NestedReleaseFreesBoundingRegionsInTheirOrder) {
     std::vector<std::int64_t> destroyed;
-    MeshRegionTree tree("1(2(10 11 12))");
+    RecordingTree tree("1(2(10 11 12))");
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
     for (std::int64_t id : {10, 11, 12}) catalog->AddRegion(new LoggedRegion(id, destroyed));
     catalog->AddMeshRegion(&tree.Root());
@@ -154,7 +154,7 @@ void PrintTo(const FreeingCase& freeing, std::ostream* out) { *out << freeing.tr
 class FreeingTheCatalog : public testing::TestWithParam<FreeingCase> {};
 
 TEST_P(FreeingTheCatalog, FreesEveryRegion) {
-    MeshRegionTree tree(GetParam().tree);
+    RecordingTree tree(GetParam().tree);
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
     const WeakRegion root = catalog->AddMeshRegion(&tree.Root());
     const std::map<std::int64_t, WeakRegion> watched = Watch(*catalog, root);

@@ -12,6 +12,7 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include <regioncatalog/RegionExceptions.h>
+#include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
@@ -130,36 +131,26 @@ TEST(RegionInterfaces, MeshFacesFollowTheMeshAndTheDimension) {
 
 // The library module has accessor objects of its own, with the same keys as this program's. Its
 // regions hand them out as the `id` of what they provide.
-class RegionForeignIdentity : public ::testing::Test {
+class RegionForeignIdentity : public ImportedCatalog {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(CKRC_CreateRegionCatalog(&library), 0);
-        IMeshRegion* root = &tree.Root();
-        ASSERT_EQ(CKRC_AddMeshRegion(library, ToHandle(root)), 0);
-        RegionHandle found = nullptr;
-        ASSERT_EQ(CKRC_GetRegion(library, 1, &found), 0);
-        libraryRegion = AsRegion(found);
-    }
-    void TearDown() override { CKRC_FreeRegionCatalog(library); }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(Import(tree.Root(), 1)); }
 
-    const InterfaceID& LibraryIdentity(const InterfaceID& local) { return *libraryRegion->GetInterface(local).id; }
+    const InterfaceID& LibraryIdentity(const InterfaceID& local) { return *region->GetInterface(local).id; }
 
-    MeshRegionTree tree{"1"};
-    RegionCatalogHandle library = nullptr;
-    IRegion* libraryRegion = nullptr;
+    RecordingTree tree{"1"};
 };
 
 TEST_F(RegionForeignIdentity, AnswersWithItsOwnAccessorObject) {
-    const auto region = MakeRegion(1, 4);
+    const auto programRegion = MakeRegion(1, 4);
     struct Case {
         const char* name;
         const InterfaceID& local;
         const void* object;
     };
     const Case cases[] = {
-        {"IRegion", InterfaceIdOf<IRegion>(), static_cast<IRegion*>(region.get())},
-        {"CKORVANRegion", InterfaceIdOf<CKORVANRegion>(), region.get()},
-        {"IRegionInfo", InterfaceIdOf<IRegionInfo>(), static_cast<IRegionInfo*>(&region->Info())},
+        {"IRegion", InterfaceIdOf<IRegion>(), static_cast<IRegion*>(programRegion.get())},
+        {"CKORVANRegion", InterfaceIdOf<CKORVANRegion>(), programRegion.get()},
+        {"IRegionInfo", InterfaceIdOf<IRegionInfo>(), static_cast<IRegionInfo*>(&programRegion->Info())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,11 +158,11 @@ TEST_F(RegionForeignIdentity, AnswersWithItsOwnAccessorObject) {
         ASSERT_NE(&foreign, &c.local);
         ASSERT_EQ(foreign, c.local);
 
-        EXPECT_TRUE(region->Supports(foreign));
-        const InterfacePointer provided = region->GetInterface(foreign);
+        EXPECT_TRUE(programRegion->Supports(foreign));
+        const InterfacePointer provided = programRegion->GetInterface(foreign);
         EXPECT_EQ(provided.id, &c.local);
         EXPECT_EQ(provided.object, c.object);
-        EXPECT_EQ(libraryRegion->GetInterface(c.local).id, &foreign) << "and the library's region answers with its own";
+        EXPECT_EQ(region->GetInterface(c.local).id, &foreign) << "and the library's region answers with its own";
     }
 }
 
@@ -256,7 +247,7 @@ TEST_F(RegionBoundsIterator, HoldersShareOnePosition) {
 
 TEST(RegionLifetime, ReleasingARegionReleasesTheBoundsOnlyItHeld) {
     CKORVANRegionCatalog catalog;
-    MeshRegionTree tree("1(2 3)");
+    RecordingTree tree("1(2 3)");
     RegionPtr root = catalog.AddMeshRegion(&tree.Root());
     const boost::weak_ptr<IRegion> rootAlive = root;
     const auto& bounds = dynamic_cast<CKORVANRegion&>(*root).Info().BoundingRegions();

@@ -15,6 +15,7 @@
 
 #include "Region.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include <regioncatalog/regioncatalog.h>
@@ -51,17 +52,12 @@ Function SlotOf(const void* face, std::size_t slot, std::size_t destructorSlot) 
 }
 
 // A catalog of the library holding -7:3(2 3 4): region -7 of dimension 3, bounded by 2, 3 and 4.
-class LibrarySlots : public ::testing::Test {
+class LibrarySlots : public ImportedCatalog {
 protected:
     void SetUp() override {
-        ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), 0);
-        RegionHandle found = nullptr;
-        ASSERT_EQ(CKRC_GetRegion(catalog, -7, &found), 0);
-        region = AsRegion(found);
+        ASSERT_NO_FATAL_FAILURE(Import(tree.Root(), -7));
         info = QueryInterface<IRegionInfo>(region);
     }
-    void TearDown() override { CKRC_FreeRegionCatalog(catalog); }
 
     IRegionCatalog* Catalog() { return AsCatalog(catalog); }
     template <class Face>
@@ -69,9 +65,7 @@ protected:
         return static_cast<Face*>(Catalog()->GetInterface(InterfaceIdOf<Face>()).object);
     }
 
-    MeshRegionTree tree{"-7:3(2 3 4)"};
-    RegionCatalogHandle catalog = nullptr;
-    IRegion* region = nullptr;
+    RecordingTree tree{"-7:3(2 3 4)"};
     IRegionInfo* info = nullptr;
 };
 
@@ -297,7 +291,7 @@ TEST_F(LibrarySlots, CatalogFacesAnswerThroughTheirSlots) {
 TEST(MeshRegionSlots, CallerObjectsAnswerThroughSlotsOneToFour) {
     constexpr std::size_t kDestructor = 0, kGetSubRegions = 1, kDimension = 2, kGetMesh = 3, kId = 4;
     PlainMesh mesh;
-    MeshRegionTree tree("5:2(6 7)");
+    RecordingTree tree("5:2(6 7)");
     tree.Root().SetMesh(&mesh);
     IMeshRegion* node = &tree.Root();
     CallLog& log = tree.Log();

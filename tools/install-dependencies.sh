@@ -1,20 +1,24 @@
 #!/bin/sh
-# Installs the Debian packages the build needs, only when one is missing.
+# Installs the Debian packages the build needs, only when one is missing, and the graph library of
+# regioncat's explorer page with npm.
 #   install-dependencies.sh          everything: library, tests, sanitizers, clang + libc++, fuzzing,
-#                                    memcheck, benchmarks, regioncat, the Python package, Windows + Wine
+#                                    memcheck, benchmarks, regioncat and its browser tests, the Python
+#                                    package, the API reference, the Debian package, Windows + Wine
 #   install-dependencies.sh --demo   only what building the library and its demo needs
 set -eu
 
 demo_packages="cmake ninja-build g++ libboost-dev"
 all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib valgrind clang libc++-dev
     libc++abi-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev
-    python3-venv python3-setuptools python3-wheel python3-pip pybind11-dev python3-numpy python3-pytest python3-gmsh
+    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev python3-jsonschema
+    chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file
+    python3-venv python3-setuptools python3-wheel python3-pip pybind11-dev python3-numpy python3-gmsh
     python3-networkx"
 
+explorer=""
 case "${1:-}" in
 --demo) packages=$demo_packages ;;
-"") packages=$all_packages ;;
+"") packages=$all_packages explorer=$(cd "$(dirname "$0")/../regioncat/explorer" && pwd) ;;
 *) echo "usage: install-dependencies.sh [--demo]" >&2; exit 2 ;;
 esac
 
@@ -24,14 +28,26 @@ for package in $packages; do
         missing="$missing $package"
     fi
 done
-[ -z "$missing" ] && exit 0
-
-echo "Installing:$missing"
-as_root=""
-if [ "$(id -u)" -ne 0 ]; then
-    as_root=sudo
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    as_root=""
+    if [ "$(id -u)" -ne 0 ]; then
+        as_root=sudo
+    fi
+    export DEBIAN_FRONTEND=noninteractive
+    $as_root apt-get update
+    # shellcheck disable=SC2086 # one word per package
+    $as_root apt-get install -y $missing
 fi
-export DEBIAN_FRONTEND=noninteractive
-$as_root apt-get update
-# shellcheck disable=SC2086 # one word per package
-$as_root apt-get install -y $missing
+
+# The versions that package-lock.json pins, whenever node_modules is older than it; no package's
+# install scripts run (the page needs none). Node.js and npm come with the machine: Debian's npm
+# package conflicts with that Node.js.
+[ -z "$explorer" ] && exit 0
+if [ ! -f "$explorer/node_modules/.package-lock.json" ] || [ "$explorer/package-lock.json" -nt "$explorer/node_modules/.package-lock.json" ]; then
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "install-dependencies.sh: npm not found: regioncat's explorer page needs Node.js and npm" >&2
+        exit 1
+    fi
+    (cd "$explorer" && npm ci --ignore-scripts --no-audit --no-fund)
+fi

@@ -1,12 +1,14 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
-# the Python package installed into a venv with its pytest suite, the same C++ suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer with leak checking, the benchmarks (built optimised
-# and run once on small models, so that they cannot rot), the suite built with clang and libc++
-# (without benchmarks: Google Benchmark is installed for libstdc++ only), valgrind memcheck of the
-# demo and the C example, the concurrent-catalogs program under ThreadSanitizer, every fuzz target
-# for a bounded number of executions (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows
-# DLLs with their suite under Wine. Build folders go under build/, one per preset of
+# the Python package installed into a venv with its pytest suite, the API reference with Doxygen's
+# warnings as errors, the Debian package of a Release build unpacked and used by the consumer
+# projects, the same C++ suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak
+# checking, the benchmarks (built optimised and run once on small models, so that they cannot rot),
+# the suite built with clang and libc++ (without benchmarks: Google Benchmark is installed for
+# libstdc++ only), valgrind memcheck of the demo and the C example, the concurrent-catalogs program
+# under ThreadSanitizer, every fuzz target for a bounded number of executions
+# (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows DLLs with their suite under Wine,
+# the zip package among it. Build folders go under build/, one per preset of
 # CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +31,15 @@ step "Python: the package installed into a venv of Debian's Python, its tests"
 REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" "$root/build/python-venv/bin/python" -m pytest -q "$root/python/tests"
 "$root/build/python-venv/bin/python" "$root/bench/python_bench.py" --quick >/dev/null
 
+step "API reference: Doxygen over the public headers, every warning an error"
+cmake --build "$root/build/linux" --target docs
+
+step "Linux: the Debian package of a Release build, unpacked and used from a scratch root"
+cmake --preset linux-release
+cmake --build "$root/build/linux-release" -j "$jobs"
+cmake -DBUILD_DIR="$root/build/linux-release" -DSOURCE_DIR="$root" -DWORK_DIR="$root/build/linux-release/deb-package" \
+    -DGENERATOR=Ninja -DC_COMPILER=cc -DCXX_COMPILER=c++ -DPKG_CONFIG=pkg-config -P "$root/tests/consumer/run-deb-package.cmake"
+
 step "Benchmarks: an optimised build, run once on small models"
 cmake --preset linux-bench
 cmake --build "$root/build/linux-bench" -j "$jobs"
@@ -50,8 +61,7 @@ ctest --test-dir "$root/build/linux-clang-libcxx" -j "$jobs" --output-on-failure
 step "Linux: valgrind memcheck of the demo and the C example"
 if command -v valgrind >/dev/null 2>&1; then
     memcheck() {
-        valgrind --error-exitcode=1 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
-            -q "$1" >/dev/null || { echo "memcheck: $1 failed" >&2; return 1; }
+        sh "$root/tools/memcheck.sh" "$1" >/dev/null || { echo "memcheck: $1 failed" >&2; return 1; }
     }
     memcheck "$root/build/linux/examples/regioncatalog_demo"
     memcheck "$root/build/linux/examples/regioncatalog_c_example"

@@ -1,90 +1,15 @@
-// The tree builder's model: nodes, links, the id index, and the one-by-one and bulk ways of filling
-// a tree. Every operation reserves all the memory it needs before it changes anything, so a failure
-// (bad input or no memory) leaves the tree as it was.
+// The tree builder's model: the one-by-one and bulk ways of filling a tree. Every operation
+// reserves all the memory it needs before it changes anything, so a failure (bad input or no
+// memory) leaves the tree as it was.
 #include "MeshRegionTree.h"
 
 #include <cinttypes>
-#include <cstdarg>
-#include <cstdio>
-#include <exception>
+#include <limits>
 #include <new>
 #include <stdexcept>
 
 namespace Kvr {
 namespace TreeBuilder {
-
-bool TreeNode::Next(std::size_t count) {
-    for (; count > 0; --count) {
-        if (beforeFirst) {
-            beforeFirst = false;
-            position = firstLink;
-        } else if (position != nullptr) {
-            position = position->next;
-        } else {
-            break;
-        }
-    }
-    return !beforeFirst && position != nullptr;
-}
-
-void TreeNode::Reset() {
-    beforeFirst = true;
-    position = nullptr;
-}
-
-DataInterfaces::IMeshRegion* TreeNode::Current() {
-    if (beforeFirst || position == nullptr) return nullptr;
-    return position->child;
-}
-
-void TreeNode::AppendLink(SubRegionLink* link, TreeNode* child) noexcept {
-    link->child = child;
-    link->next = nullptr;
-    if (lastLink != nullptr) {
-        lastLink->next = link;
-    } else {
-        firstLink = link;
-    }
-    lastLink = link;
-    ++linkCount;
-}
-
-template <class T>
-StablePool<T>::~StablePool() {
-    std::allocator<T> allocator;
-    for (Chunk& chunk : chunks) {
-        for (std::size_t i = 0; i < chunk.used; ++i) chunk.storage[i].~T();
-        allocator.deallocate(chunk.storage, chunk.capacity);
-    }
-}
-
-template <class T>
-void StablePool<T>::Reserve(std::size_t extra) {
-    std::size_t room = 0;
-    std::size_t held = 0;
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        held += chunks[i].capacity;
-        if (i >= current) room += chunks[i].capacity - chunks[i].used;
-    }
-    if (room >= extra) return;
-    std::size_t growth = held < kFirstChunk ? kFirstChunk : held;
-    if (growth > kLargestGrowth) growth = kLargestGrowth;
-    const std::size_t capacity = extra - room > growth ? extra - room : growth;
-    chunks.reserve(chunks.size() + 1);
-    T* storage = std::allocator<T>().allocate(capacity);
-    chunks.push_back(Chunk{storage, capacity, 0});
-}
-
-template <class T>
-template <class... Arguments>
-T* StablePool<T>::Emplace(Arguments... arguments) noexcept {
-    while (chunks[current].used == chunks[current].capacity) ++current;
-    Chunk& chunk = chunks[current];
-    return new (chunk.storage + chunk.used++) T{arguments...};
-}
-
-template class StablePool<TreeNode>;
-template class StablePool<SubRegionLink>;
 
 namespace {
 
@@ -98,26 +23,18 @@ struct EntryIdOf {
 
 }  // namespace
 
-bool MeshRegionTree::Fail(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(lastError, sizeof lastError, format, arguments);
-    va_end(arguments);
-    return false;
-}
-
 bool MeshRegionTree::Owns(const TreeNode* node, const char* role) {
-    if (node == nullptr) return Fail("%s is null", role);
+    if (node == nullptr) return failure.Fail("%s is null", role);
     // A node of another tree is a live node too, so its id can be read; only this tree's own node
     // is found under it here.
-    if (index.Find(node->Id()) != node) return Fail("%s is a node of another tree", role);
+    if (index.Find(node->Id()) != node) return failure.Fail("%s is a node of another tree", role);
     return true;
 }
 
 bool MeshRegionTree::AddNode(std::int32_t id, std::uint16_t dimension, TreeNode** node) {
     if (TreeNode* known = index.Find(id)) {
         if (known->Dimension() != dimension) {
-            return Fail("id %" PRId32 " was added with dimension %u; now %u", id, unsigned(known->Dimension()), unsigned(dimension));
+            return failure.Fail("id %" PRId32 " was added with dimension %u; now %u", id, unsigned(known->Dimension()), unsigned(dimension));
         }
         *node = known;
         return true;
@@ -126,7 +43,7 @@ bool MeshRegionTree::AddNode(std::int32_t id, std::uint16_t dimension, TreeNode*
         nodes.Reserve(1);
         index.Reserve(index.Size() + 1);
     } catch (const std::bad_alloc&) {
-        return Fail("out of memory adding id %" PRId32, id);
+        return failure.Fail("out of memory adding id %" PRId32, id);
     }
     *node = nodes.Emplace(id, dimension);
     index.Insert(*node);
@@ -138,7 +55,7 @@ bool MeshRegionTree::LinkNodes(TreeNode* parent, TreeNode* child) {
     try {
         links.Reserve(1);
     } catch (const std::bad_alloc&) {
-        return Fail("out of memory linking id %" PRId32 " to id %" PRId32, parent->Id(), child->Id());
+        return failure.Fail("out of memory linking id %" PRId32 " to id %" PRId32, parent->Id(), child->Id());
     }
     parent->AppendLink(links.Emplace(), child);
     return true;
@@ -146,22 +63,22 @@ bool MeshRegionTree::LinkNodes(TreeNode* parent, TreeNode* child) {
 
 bool MeshRegionTree::CheckEntries(std::size_t count, const std::int32_t* ids, const std::uint16_t* dimensions,
                                   const std::size_t* childOffsets, const std::size_t* childIndices) {
-    if (ids == nullptr && count > 0) return Fail("ids is null with count %zu", count);
-    if (dimensions == nullptr && count > 0) return Fail("dimensions is null with count %zu", count);
-    if (childOffsets == nullptr) return Fail("childOffsets is null; it has count + 1 = %zu entries", count + 1);
-    if (childOffsets[0] != 0) return Fail("entry 0: childOffsets[0] is %zu, not 0", childOffsets[0]);
+    if (ids == nullptr && count > 0) return failure.Fail("ids is null with count %zu", count);
+    if (dimensions == nullptr && count > 0) return failure.Fail("dimensions is null with count %zu", count);
+    if (childOffsets == nullptr) return failure.Fail("childOffsets is null; it has count + 1 = %zu entries", count + 1);
+    if (childOffsets[0] != 0) return failure.Fail("entry 0: childOffsets[0] is %zu, not 0", childOffsets[0]);
     for (std::size_t entry = 0; entry < count; ++entry) {
         if (childOffsets[entry + 1] < childOffsets[entry]) {
-            return Fail("entry %zu: childOffsets[%zu] = %zu is below childOffsets[%zu] = %zu", entry, entry + 1,
+            return failure.Fail("entry %zu: childOffsets[%zu] = %zu is below childOffsets[%zu] = %zu", entry, entry + 1,
                         childOffsets[entry + 1], entry, childOffsets[entry]);
         }
     }
     const std::size_t linkCount = childOffsets[count];
-    if (childIndices == nullptr && linkCount > 0) return Fail("childIndices is null with childOffsets[%zu] = %zu", count, linkCount);
+    if (childIndices == nullptr && linkCount > 0) return failure.Fail("childIndices is null with childOffsets[%zu] = %zu", count, linkCount);
     for (std::size_t entry = 0; entry < count; ++entry) {
         for (std::size_t k = childOffsets[entry]; k < childOffsets[entry + 1]; ++k) {
             if (childIndices[k] >= count) {
-                return Fail("entry %zu: childIndices[%zu] = %zu is not below count %zu", entry, k, childIndices[k], count);
+                return failure.Fail("entry %zu: childIndices[%zu] = %zu is not below count %zu", entry, k, childIndices[k], count);
             }
         }
     }
@@ -169,12 +86,13 @@ bool MeshRegionTree::CheckEntries(std::size_t count, const std::int32_t* ids, co
 }
 
 bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const std::uint16_t* dimensions,
-                              const std::size_t* childOffsets, const std::size_t* childIndices, TreeNode** out) {
+                              const std::size_t* childOffsets, const std::size_t* childIndices,
+                              std::vector<TreeNode*>& entryNodes) {
     if (!CheckEntries(count, ids, dimensions, childOffsets, childIndices)) return false;
     const std::size_t linkCount = childOffsets[count];
     try {
         // Each entry's node: one of the tree's, or, for an id new to the tree, made below.
-        std::vector<TreeNode*> entryNodes(count, nullptr);
+        entryNodes.assign(count, nullptr);
         // Ids new to the tree, each with the first entry of the call that has it; and for each
         // entry of such an id, that first entry.
         IdTable<std::size_t, EntryIdOf> newIds(kNoEntry, EntryIdOf{ids});
@@ -184,7 +102,7 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
             const std::int32_t id = ids[entry];
             if (TreeNode* known = index.Find(id)) {
                 if (known->Dimension() != dimensions[entry]) {
-                    return Fail("entry %zu: id %" PRId32 " was added with dimension %u; now %u", entry, id,
+                    return failure.Fail("entry %zu: id %" PRId32 " was added with dimension %u; now %u", entry, id,
                                 unsigned(known->Dimension()), unsigned(dimensions[entry]));
                 }
                 entryNodes[entry] = known;
@@ -195,7 +113,7 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
                 newIds.Insert(entry);
                 firstEntryOf[entry] = entry;
             } else if (dimensions[first] != dimensions[entry]) {
-                return Fail("entry %zu: id %" PRId32 " was given dimension %u at entry %zu; now %u", entry, id,
+                return failure.Fail("entry %zu: id %" PRId32 " was given dimension %u at entry %zu; now %u", entry, id,
                             unsigned(dimensions[first]), first, unsigned(dimensions[entry]));
             } else {
                 firstEntryOf[entry] = first;
@@ -221,14 +139,12 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
                 entryNodes[entry]->AppendLink(links.Emplace(), entryNodes[childIndices[k]]);
             }
         }
-        if (out != nullptr) {
-            for (std::size_t entry = 0; entry < count; ++entry) out[entry] = entryNodes[entry];
-        }
         return true;
     } catch (const std::bad_alloc&) {
-        return Fail("out of memory adding %zu entries with %zu links", count, linkCount);
+        return failure.Fail("out of memory adding %zu entries with %zu links", count, linkCount);
     } catch (const std::length_error&) {
-        return Fail("out of memory adding %zu entries with %zu links", count, linkCount);
+        // A vector of one element per entry cannot be that long, whatever the memory.
+        return failure.Fail("%zu entries are more than a tree can hold", count);
     }
 }
 

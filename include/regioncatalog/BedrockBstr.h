@@ -1,6 +1,9 @@
-/* The platform string library's BSTR functions, readable by C and C++. On Windows BSTRs are the
+/** \file
+ * The platform string library's BSTR functions, readable by C and C++. On Windows BSTRs are the
  * operating system's (<oleauto.h>, OLEAUT32) and this header declares nothing; elsewhere the string
- * library provides the same functions with the Windows signatures over wchar_t. */
+ * library provides the same functions with the Windows signatures over wchar_t.
+ *
+ * BSTR layout: a 32-bit byte length stored just before the text, and a terminating NUL after it. */
 #ifndef BEDROCK_BSTR_H
 #define BEDROCK_BSTR_H
 
@@ -21,11 +24,10 @@
 extern "C" {
 #endif
 
-/* BSTR layout: a 32-bit byte length stored just before the text, and a terminating NUL after it. */
-BEDROCK_API wchar_t* SysAllocString(const wchar_t* text);                        /* null for null text */
-BEDROCK_API wchar_t* SysAllocStringLen(const wchar_t* text, unsigned int length); /* null text: zeros */
-BEDROCK_API unsigned int SysStringLen(wchar_t* bstr);                            /* 0 for null */
-BEDROCK_API void SysFreeString(wchar_t* bstr);                                   /* null: nothing */
+BEDROCK_API wchar_t* SysAllocString(const wchar_t* text);                        /**< null for null text */
+BEDROCK_API wchar_t* SysAllocStringLen(const wchar_t* text, unsigned int length); /**< null text: zeros */
+BEDROCK_API unsigned int SysStringLen(wchar_t* bstr);                            /**< 0 for null */
+BEDROCK_API void SysFreeString(wchar_t* bstr);                                   /**< null: nothing */
 
 #ifdef __cplusplus
 }

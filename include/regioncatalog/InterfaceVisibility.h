@@ -1,5 +1,6 @@
-// Marks the types whose run-time type information other modules must share: the interfaces they
-// cast between and the exceptions they catch. Everything else in the library stays hidden.
+/// \file
+/// Marks the types whose run-time type information other modules must share: the interfaces they
+/// cast between and the exceptions they catch. Everything else in the library stays hidden.
 #pragma once
 
 #if defined(_WIN32)

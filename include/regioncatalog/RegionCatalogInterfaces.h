@@ -1,4 +1,5 @@
-// Everything a module needs to use the library through its C++ interfaces.
+/// \file
+/// Everything a module needs to use the library through its C++ interfaces.
 #pragma once
 
 #include <regioncatalog/InterfaceQuery.h>

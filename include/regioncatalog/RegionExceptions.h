@@ -1,5 +1,5 @@
-// The exception that the library's region iterators throw from Current() when they stand on no
-// region. Callers in any module catch it by type.
+/// \file
+/// The exception of the library's region iterators.
 #pragma once
 
 #include <exception>
@@ -9,9 +9,11 @@
 namespace Kvr {
 namespace DataInterfaces {
 
+/// The exception that the library's region iterators throw from Current() when they stand on no
+/// region. Callers in any module catch it by type.
 class RC_INTERFACE_TYPE badRegionException : public std::exception {
 public:
-    const char* what() const noexcept override { return "badregion"; }
+    const char* what() const noexcept override { return "badregion"; }  ///< "badregion"
 };
 
 }  // namespace DataInterfaces

@@ -1,6 +1,7 @@
-// The tree builder's C++ face, header-only over the C functions of regiontree.h: a tree that frees
-// itself, nodes as values, failures as exceptions carrying the builder's message, and a typed import.
-// Installed as <regioncatalog/RegionTree.h>; link RegionCatalog::regiontree (pkg-config regiontree).
+/// \file
+/// The tree builder's C++ face, header-only over the C functions of regiontree.h: a tree that frees
+/// itself, nodes as values, failures as exceptions carrying the builder's message, and a typed import.
+/// Installed as <regioncatalog/RegionTree.h>; link RegionCatalog::regiontree (pkg-config regiontree).
 #pragma once
 
 #include <cstddef>
@@ -14,45 +15,54 @@
 #include <regioncatalog/regiontree.h>
 
 namespace Kvr {
+/// The tree builder's C++ face.
 namespace TreeBuilder {
 
-// Thrown by every failed call of this face; what() is the builder's message, such as
-// "id 5 was added with dimension 1; now 2".
+/// Thrown by every failed call of this face; what() is the builder's message, such as
+/// "id 5 was added with dimension 1; now 2".
 class RegionTreeError : public std::runtime_error {
 public:
+    /// Carries `message` as what().
     explicit RegionTreeError(const std::string& message) : std::runtime_error(message) {}
 };
 
+/// What the face's inline functions share; not for callers.
 namespace detail {
+/// Throws RegionTreeError with the message of RCTB_LastError(tree) when `status` is a failure.
 inline void Check(RegionStatus status, RegionTreeHandle tree) {
     if (status != kRegionSuccess) throw RegionTreeError(RCTB_LastError(tree));
 }
 }  // namespace detail
 
-// One node of a tree: a small value, valid while its tree lives.
+/// One node of a tree: a small value, valid while its tree lives.
 class RegionTreeNode {
 public:
     RegionTreeNode() = default;
+    /// The node `node` of `tree`, as the C functions handed it out.
     RegionTreeNode(RegionTreeHandle tree, RegionTreeNodeHandle node) : tree(tree), node(node) {}
 
-    // Appends `child` to this node's sub-regions; repeats, itself and ancestors are allowed.
+    /// Appends `child` to this node's sub-regions; repeats, itself and ancestors are allowed.
     void Link(const RegionTreeNode& child) const { detail::Check(RCTB_LinkNodes(tree, node, child.node), tree); }
+    /// Attaches an opaque caller pointer to the node (RCTB_SetNodeData); every node starts with null.
     void SetData(void* data) const { detail::Check(RCTB_SetNodeData(tree, node, data), tree); }
+    /// The node's caller pointer (RCTB_GetNodeData).
     void* Data() const {
         void* data = nullptr;
         detail::Check(RCTB_GetNodeData(tree, node, &data), tree);
         return data;
     }
-    // The node as the root that CKRC_AddMeshRegion imports.
+    /// The node as the root that CKRC_AddMeshRegion imports.
     MeshRegionHandle MeshRegion() const {
         MeshRegionHandle root = nullptr;
         detail::Check(RCTB_GetMeshRegion(tree, node, &root), tree);
         return root;
     }
-    RegionTreeNodeHandle Handle() const { return node; }
-    RegionTreeHandle Tree() const { return tree; }
+    RegionTreeNodeHandle Handle() const { return node; }  ///< the node for the C functions
+    RegionTreeHandle Tree() const { return tree; }        ///< the tree the node belongs to
 
+    /// The same node of the same tree.
     friend bool operator==(const RegionTreeNode& a, const RegionTreeNode& b) { return a.tree == b.tree && a.node == b.node; }
+    /// Not the same node of the same tree.
     friend bool operator!=(const RegionTreeNode& a, const RegionTreeNode& b) { return !(a == b); }
 
 private:
@@ -60,13 +70,15 @@ private:
     RegionTreeNodeHandle node = nullptr;
 };
 
-// A caller-side mesh-region tree, freed with the object. Catalogs keep its meshes without owning
-// them: it must outlive every catalog that imported from it.
+/// A caller-side mesh-region tree, freed with the object. Catalogs keep its meshes without owning
+/// them: it must outlive every catalog that imported from it.
 class RegionTree {
 public:
     RegionTree() { detail::Check(RCTB_CreateTree(&tree), nullptr); }
     ~RegionTree() { RCTB_FreeTree(tree); }
+    /// Takes over `other`'s tree; `other` is left without one.
     RegionTree(RegionTree&& other) noexcept : tree(std::exchange(other.tree, nullptr)) {}
+    /// Swaps the trees: `other` frees the one this object held.
     RegionTree& operator=(RegionTree&& other) noexcept {
         std::swap(tree, other.tree);
         return *this;
@@ -74,15 +86,15 @@ public:
     RegionTree(const RegionTree&) = delete;
     RegionTree& operator=(const RegionTree&) = delete;
 
-    // The node of `id`: made on first use, the same node again for the same dimension; another
-    // dimension throws.
+    /// The node of `id`: made on first use, the same node again for the same dimension; another
+    /// dimension throws.
     RegionTreeNode AddNode(std::int32_t id, std::uint16_t dimension) {
         RegionTreeNodeHandle node = nullptr;
         detail::Check(RCTB_AddNode(tree, id, dimension, &node), tree);
         return RegionTreeNode(tree, node);
     }
-    // The bulk form of RCTB_AddNodes over whole arrays: childOffsets has one entry more than ids.
-    // Answers the node of each entry; on failure nothing is made.
+    /// The bulk form of RCTB_AddNodes over whole arrays: childOffsets has one entry more than ids.
+    /// Answers the node of each entry; on failure nothing is made.
     std::vector<RegionTreeNode> AddNodes(const std::vector<std::int32_t>& ids, const std::vector<std::uint16_t>& dimensions,
                                          const std::vector<std::size_t>& childOffsets,
                                          const std::vector<std::size_t>& childIndices) {
@@ -102,28 +114,30 @@ public:
         for (RegionTreeNodeHandle handle : handles) nodes.emplace_back(tree, handle);
         return nodes;
     }
-    RegionTreeHandle Handle() const { return tree; }
+    RegionTreeHandle Handle() const { return tree; }  ///< for the C functions; this object still owns it
 
 private:
     RegionTreeHandle tree = nullptr;
 };
 
-// Imports the tree under `root` into a catalog of the library. Exceptions of the catalog pass out.
+/// Imports the tree under `root` into a catalog of the library. Exceptions of the catalog pass out.
 inline void Import(RegionCatalogHandle catalog, const RegionTreeNode& root) {
     if (catalog == nullptr) throw RegionTreeError("Import: catalog is null");
     CKRC_AddMeshRegion(catalog, root.MeshRegion());
 }
 
-// A catalog of the library, freed with the object. Catalogs keep the meshes of a tree without owning
-// them: free a catalog before every tree it imported from (declare the trees first).
+/// A catalog of the library, freed with the object. Catalogs keep the meshes of a tree without owning
+/// them: free a catalog before every tree it imported from (declare the trees first).
 class Catalog {
 public:
-    // Throws std::bad_alloc when the catalog cannot be made.
+    /// Throws std::bad_alloc when the catalog cannot be made.
     Catalog() {
         if (CKRC_CreateRegionCatalog(&catalog) != kRegionSuccess) throw std::bad_alloc();
     }
     ~Catalog() { CKRC_FreeRegionCatalog(catalog); }
+    /// Takes over `other`'s catalog; `other` is left without one (Handle() is null).
     Catalog(Catalog&& other) noexcept : catalog(std::exchange(other.catalog, nullptr)) {}
+    /// Swaps the catalogs: `other` frees the one this object held.
     Catalog& operator=(Catalog&& other) noexcept {
         std::swap(catalog, other.catalog);
         return *this;
@@ -131,16 +145,16 @@ public:
     Catalog(const Catalog&) = delete;
     Catalog& operator=(const Catalog&) = delete;
 
-    // Imports the tree under `root`; exceptions of the catalog pass out.
+    /// Imports the tree under `root`; exceptions of the catalog pass out.
     void Import(const RegionTreeNode& root) const { TreeBuilder::Import(catalog, root); }
-    RegionCatalogHandle Handle() const { return catalog; }
+    RegionCatalogHandle Handle() const { return catalog; }  ///< for the C functions; this object still owns it
 
 private:
     RegionCatalogHandle catalog = nullptr;
 };
 
-// The data pointer of the node that `region` was imported from, or null for a region the builder
-// did not make.
+/// The data pointer of the node that `region` was imported from, or null for a region the builder
+/// did not make.
 inline void* NodeDataOf(RegionHandle region) {
     void* data = nullptr;
     RCTB_GetRegionNodeData(region, &data);

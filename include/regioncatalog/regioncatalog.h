@@ -1,4 +1,5 @@
-/*
+/**
+ * \file
  * regioncatalog.h: the flat C interface of the region catalog library.
  *
  * Ownership, the one rule:
@@ -20,7 +21,8 @@
  * returns kRegionFailure. A non-null argument must be a valid object of its kind.
  *
  * Errors: no function catches an exception. C++ exceptions of the library (badRegionException,
- * UnknownInterface, std::bad_alloc) and of the caller's own objects pass out unchanged.
+ * UnknownInterface, std::bad_alloc) and of the caller's own objects pass out unchanged; the two
+ * functions that make a catalog answer a failure instead.
  *
  * Ids: a region id is a 32-bit signed integer, passed and returned in its 64-bit sign-extended form.
  */
@@ -49,82 +51,86 @@
 extern "C" {
 #endif
 
+/** The status of a CKRC_ or RCTB_ call: kRegionSuccess (0) or kRegionFailure (1). */
 typedef int32_t RegionStatus;
+/** The two values of RegionStatus. */
 enum { kRegionSuccess = 0, kRegionFailure = 1 };
 
-/* A catalog made by this library. The same address is the catalog's RegionCatalogInterface. */
+/** A catalog made by this library. The same address is the catalog's RegionCatalogInterface. */
 typedef struct RegionCatalogOpaque* RegionCatalogHandle;
-/* A catalog of any implementation, seen through its C++ interface IRegionCatalog. */
+/** A catalog of any implementation, seen through its C++ interface IRegionCatalog. */
 typedef struct RegionCatalogInterfaceOpaque* RegionCatalogInterface;
-/* A region (IRegion), its info (IRegionInfo), a region iterator (IIterator<IRegion>). */
+/** A region (IRegion). */
 typedef struct RegionOpaque* RegionHandle;
+/** A region's info (IRegionInfo). */
 typedef struct RegionInfoOpaque* RegionInfoHandle;
+/** A region iterator (IIterator<IRegion>). */
 typedef struct RegionIteratorOpaque* RegionIteratorHandle;
-/* A region's result catalog (IResultCatalog). */
+/** A region's result catalog (IResultCatalog). */
 typedef struct ResultCatalogOpaque* ResultCatalogHandle;
-/* The root of a caller's mesh-region tree (IMeshRegion). */
+/** The root of a caller's mesh-region tree (IMeshRegion). */
 typedef struct MeshRegionOpaque* MeshRegionHandle;
 
 /* ---- Catalogs ---------------------------------------------------------------------------- */
 
-/* Makes an empty catalog and writes it to *catalog; free it with CKRC_FreeRegionCatalog.
- * Null `catalog`: makes nothing, fails. */
+/** Makes an empty catalog and writes it to *catalog; free it with CKRC_FreeRegionCatalog.
+ * Null `catalog`: makes nothing, fails. Out of memory: makes nothing, writes null, fails. */
 RC_EXPORT RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog);
-/* Makes an empty catalog; free it with FREE_IRegionCatalog. */
+/** Makes an empty catalog; free it with FREE_IRegionCatalog. Out of memory: null. */
 RC_EXPORT RegionCatalogInterface GET_IRegionCatalog(void);
-/* Frees a catalog and everything it handed out. Null: nothing happens. */
+/** Frees a catalog and everything it handed out. Null: nothing happens. */
 RC_EXPORT void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog);
-/* The same as CKRC_FreeRegionCatalog. Null: nothing happens. */
+/** The same as CKRC_FreeRegionCatalog. Null: nothing happens. */
 RC_EXPORT void FREE_IRegionCatalog(RegionCatalogInterface catalog);
-/* Writes the catalog's interface, the same address. Null `catalog`: writes null. Null `out`: does
+/** Writes the catalog's interface, the same address. Null `catalog`: writes null. Null `out`: does
  * nothing. */
 RC_EXPORT void CKRC_GetIRegionCatalog(RegionCatalogHandle catalog, RegionCatalogInterface* out);
-/* Writes the catalog's one iterator, neither reset nor moved. Null `catalog`: writes null, fails.
+/** Writes the catalog's one iterator, neither reset nor moved. Null `catalog`: writes null, fails.
  * Null `out`: fails, nothing written. The iterator stands at the end until its first
  * IRegionIterator_Reset. */
 RC_EXPORT RegionStatus CKRC_GetRegions(RegionCatalogHandle catalog, RegionIteratorHandle* out);
-/* Writes the region whose 64-bit id is `id`, or null (and fails) when there is none. Null
+/** Writes the region whose 64-bit id is `id`, or null (and fails) when there is none. Null
  * `catalog`: writes null, fails. Null `out`: fails, nothing written. */
 RC_EXPORT RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandle* out);
-/* The catalog's one iterator. Null `catalog`: null. */
+/** The catalog's one iterator. Null `catalog`: null. */
 RC_EXPORT RegionIteratorHandle IRegionCatalog_GetRegions(RegionCatalogInterface catalog);
 
 /* ---- Regions, infos, iterators ----------------------------------------------------------- */
 
-/* The region's id. Null `region`: 0. */
+/** The region's id. Null `region`: 0. */
 RC_EXPORT int64_t IRegion_Id(RegionHandle region);
-/* The region's dimension. Null `region`: 0. */
+/** The region's dimension. Null `region`: 0. */
 RC_EXPORT uint64_t IRegion_Dimension(RegionHandle region);
-/* The region's info, or null when it has none or `region` is null. */
+/** The region's info, or null when it has none or `region` is null. */
 RC_EXPORT RegionInfoHandle IRegion_GetRegionInfo(RegionHandle region);
-/* The region's result catalog, or null when it has none or `region` is null. */
+/** The region's result catalog, or null when it has none or `region` is null. */
 RC_EXPORT ResultCatalogHandle IRegion_GetResultCatalog(RegionHandle region);
-/* The iterator over the regions that bound `region`; throws UnknownInterface if it has no info, as
+/** The iterator over the regions that bound `region`; throws UnknownInterface if it has no info, as
  * a null `region` has none. */
 RC_EXPORT RegionIteratorHandle IRegion_GetBounds(RegionHandle region);
-/* The info's one iterator over its bounding regions, neither reset nor moved. Null `info`: null. */
+/** The info's one iterator over its bounding regions, neither reset nor moved. Null `info`: null. */
 RC_EXPORT RegionIteratorHandle IRegionInfo_GetBoundingRegions(RegionInfoHandle info);
-/* The name as a new BSTR; the caller frees it with SysFreeString. Null `info`: null, no BSTR. */
+/** The name as a new BSTR; the caller frees it with SysFreeString. Null `info`: null, no BSTR. */
 RC_EXPORT wchar_t* IRegionInfo_GetName(RegionInfoHandle info);
-/* The same function as IRegionInfo_GetName: it hands out the name. */
+/** The same function as IRegionInfo_GetName: it hands out the name. */
 RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info);
-/* Moves one element on; true when the iterator then stands on a region. Null `iterator`: false. */
+/** Moves one element on; true when the iterator then stands on a region. Null `iterator`: false. */
 RC_EXPORT bool IRegionIterator_Next(RegionIteratorHandle iterator);
-/* Back to the start. Null `iterator`: nothing happens. */
+/** Back to the start. Null `iterator`: nothing happens. */
 RC_EXPORT void IRegionIterator_Reset(RegionIteratorHandle iterator);
-/* The number of regions in the whole sequence, whatever the position. Null `iterator`: 0. */
+/** The number of regions in the whole sequence, whatever the position. Null `iterator`: 0. */
 RC_EXPORT size_t IRegionIterator_Count(RegionIteratorHandle iterator);
-/* The region stood on; throws badRegionException when it stands on none, as a null `iterator`
+/** The region stood on; throws badRegionException when it stands on none, as a null `iterator`
  * does: it never answers null. */
 RC_EXPORT RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator);
 
 /* ---- Import and lookup ------------------------------------------------------------------- */
 
-/* Imports the tree under `root` into a catalog of this library: one region per new id. Null
+/** Imports the tree under `root` into a catalog of this library: one region per new id. Null
  * `catalog` or null `root`: fails, calls nothing, changes nothing; it fails in no other case.
  * Exceptions of the caller's objects pass out after what was imported so far stays registered. */
 RC_EXPORT RegionStatus CKRC_AddMeshRegion(RegionCatalogHandle catalog, MeshRegionHandle root);
-/* The region with this 64-bit id in a catalog of any implementation, or null. A null catalog
+/** The region with this 64-bit id in a catalog of any implementation, or null. A null catalog
  * throws std::invalid_argument ("pRegionCatalog"). A catalog without the fast lookup is walked with
  * its own shared iterator. */
 RC_EXPORT RegionHandle IRegionCatalog_GetRegion(RegionCatalogInterface catalog, int64_t id);

@@ -1,4 +1,5 @@
-/*
+/**
+ * \file
  * regiontree.h: the flat C interface of the mesh-region tree builder (libregiontree, regiontree.dll).
  *
  * A tree holds a caller-side mesh-region tree for CKRC_AddMeshRegion, so that no caller writes the
@@ -39,35 +40,35 @@
 extern "C" {
 #endif
 
-/* A caller-side mesh-region tree. */
+/** A caller-side mesh-region tree. */
 typedef struct RegionTreeOpaque* RegionTreeHandle;
-/* One node of a tree, owned by the tree. */
+/** One node of a tree, owned by the tree. */
 typedef struct RegionTreeNodeOpaque* RegionTreeNodeHandle;
 
-/* Makes an empty tree and writes it to *tree; free it with RCTB_FreeTree. */
+/** Makes an empty tree and writes it to *tree; free it with RCTB_FreeTree. */
 RCTB_EXPORT RegionStatus RCTB_CreateTree(RegionTreeHandle* tree);
-/* Frees the tree with all its nodes and meshes. Null: nothing happens. */
+/** Frees the tree with all its nodes and meshes. Null: nothing happens. */
 RCTB_EXPORT void RCTB_FreeTree(RegionTreeHandle tree);
-/* The message of the tree's last failed call, "" if none; owned by the tree, valid until the next
+/** The message of the tree's last failed call, "" if none; owned by the tree, valid until the next
  * call on it. Null tree: the last failure of a call on this thread that had no tree to record it in.
  * Never null itself. */
 RCTB_EXPORT const char* RCTB_LastError(RegionTreeHandle tree);
 
-/* Adds the node `id` (any 32-bit value) of `dimension` and writes it to *node. An id already in the
+/** Adds the node `id` (any 32-bit value) of `dimension` and writes it to *node. An id already in the
  * tree with the same dimension answers that same node; with another dimension the call fails
  * ("id 5 was added with dimension 1; now 2"). */
 RCTB_EXPORT RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension, RegionTreeNodeHandle* node);
-/* Appends `child` to `parent`'s sub-regions, in call order. Repeats, links to itself and links to
+/** Appends `child` to `parent`'s sub-regions, in call order. Repeats, links to itself and links to
  * ancestors are allowed, as the catalog accepts them. A node of another tree: failure. */
 RCTB_EXPORT RegionStatus RCTB_LinkNodes(RegionTreeHandle tree, RegionTreeNodeHandle parent, RegionTreeNodeHandle child);
-/* Attaches an opaque caller pointer to the node; every node starts with null. */
+/** Attaches an opaque caller pointer to the node; every node starts with null. */
 RCTB_EXPORT RegionStatus RCTB_SetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void* data);
-/* Writes the node's caller pointer to *data. */
+/** Writes the node's caller pointer to *data. */
 RCTB_EXPORT RegionStatus RCTB_GetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void** data);
-/* Writes the node as the root that CKRC_AddMeshRegion imports; valid while the tree lives. */
+/** Writes the node as the root that CKRC_AddMeshRegion imports; valid while the tree lives. */
 RCTB_EXPORT RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNodeHandle node, MeshRegionHandle* root);
 
-/* The bulk form: adds `count` entries in one pass, linear in entries plus links. Entry i has ids[i]
+/** The bulk form: adds `count` entries in one pass, linear in entries plus links. Entry i has ids[i]
  * and dimensions[i]; its children are the entries childIndices[childOffsets[i] .. childOffsets[i+1]),
  * each index below `count`, appended in that order. childOffsets has count + 1 entries, starts at 0
  * and never decreases; childIndices may be null when childOffsets[count] is 0, and ids and dimensions
@@ -80,7 +81,7 @@ RCTB_EXPORT RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNod
 RCTB_EXPORT RegionStatus RCTB_AddNodes(RegionTreeHandle tree, size_t count, const int32_t* ids, const uint16_t* dimensions,
                                        const size_t* childOffsets, const size_t* childIndices, RegionTreeNodeHandle* nodes);
 
-/* Writes the caller pointer of the node that `region` was imported from, for any RegionHandle of a
+/** Writes the caller pointer of the node that `region` was imported from, for any RegionHandle of a
  * catalog that imported a builder tree (the region's mesh is the node's). A region the builder did
  * not make, or a null region: writes null and fails. */
 RCTB_EXPORT RegionStatus RCTB_GetRegionNodeData(RegionHandle region, void** data);

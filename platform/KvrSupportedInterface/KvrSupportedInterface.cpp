@@ -25,31 +25,81 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The end of a production that carries a number ("S0_", "T_", "A3_", "Dv4_", "fp0_"): the
+// character after the '_' that closes it, at or after `at`; or null when no '_' comes.
+const char* AfterUnderscore(const char* at) {
+    const char* underscore = std::strchr(at, '_');
+    return underscore == nullptr ? nullptr : underscore + 1;
+}
+
 // Whether a mangled type name names a type of internal linkage: one in an unnamed namespace (the
 // reserved identifier "_GLOBAL__N_1"), or one local to a function of internal linkage, whose name
-// carries the mark "L" before its length-prefixed identifier. Identifiers are skipped by their
-// length, so that their text is never read as a mark; the digits of substitutions, template
-// parameters, discriminators, array bounds and literals are plain numbers. Where a name leaves
-// doubt (a literal of class type also starts "L<digit>"), the type counts as internal: identities
-// of it are then told apart between modules, which is safe; the other error would not be.
+// carries the mark "L" before its length-prefixed identifier. The name is read token by token:
+// identifiers are skipped by their length, so that their text is never read as a mark, and the
+// productions that carry numbers are skipped whole, so that a number is never read as a length.
+// Where a name leaves doubt (a closure or another unnamed type, a literal of a type that is not
+// built in, a name this reading does not follow), the type counts as internal: identities of it are then told apart
+// between modules, which is safe; the other error would not be.
 bool HasInternalLinkage(const char* name) {
     if (std::strstr(name, "_GLOBAL__N_1") != nullptr) return true;
-    const char* end = name + std::strlen(name);
-    char before = '\0';
-    for (const char* at = name; at != end;) {
-        if (*at == 'L' && IsDigit(at[1])) return true;
-        if (!IsDigit(*at)) {
-            before = *at++;
+    const char* at = name;
+    while (at != nullptr && *at != '\0') {
+        const char next = at[1];
+        if (IsDigit(*at)) {
+            char* text = nullptr;
+            const unsigned long length = std::strtoul(at, &text, 10);
+            // A name that begins with '$' is one a compiler made up for an unnamed type.
+            if (length > std::strlen(text) || *text == '$') return true;
+            at = text + length;
             continue;
         }
-        char* digitsEnd = nullptr;
-        const unsigned long length = std::strtoul(at, &digitsEnd, 10);
-        const bool number = std::strchr("STA_", before) != nullptr || (before >= 'a' && before <= 'z');
-        const bool identifier = !number && length <= static_cast<unsigned long>(end - digitsEnd);
-        at = identifier ? digitsEnd + length : digitsEnd;
-        before = identifier ? 'E' : '0';
+        switch (*at) {
+            case 'L':
+                if (IsDigit(next)) return true;
+                if (next == '_') {
+                    at += 2;  // "L_Z": the name of an entity follows
+                } else if ((next >= 'a' && next <= 'z') || next == 'D') {
+                    at = std::strchr(at, 'E');  // a literal of a built-in type: its value, up to 'E'
+                } else {
+                    return true;
+                }
+                break;
+            case 'S':
+                at = next >= 'a' && next <= 'z' ? at + 2 : AfterUnderscore(at);  // "St" or "S0_"
+                break;
+            case 'T':
+            case 'A':
+                at = IsDigit(next) || next == '_' ? AfterUnderscore(at) : at + 1;
+                break;
+            case 'D':
+                if (next == 'v' || next == 'F' || next == 'B' || next == 'U') {
+                    at = AfterUnderscore(at);  // "Dv4_", "DF16_", "DB8_"
+                } else {
+                    at += next == '\0' ? 1 : 2;  // "Dn", "Dp", "DT" ...
+                }
+                break;
+            case 'f':
+                at = next == 'p' ? AfterUnderscore(at) : at + 1;  // "fp0_", or the type float
+                break;
+            case 'U':
+                if (next == 'l' || next == 't') return true;  // a closure or another unnamed type
+                ++at;
+                break;
+            case '_':
+                // A discriminator: "_" and one digit, or "__", a number and "_".
+                if (IsDigit(next)) {
+                    at += 2;
+                } else if (next == '_') {
+                    at = AfterUnderscore(at + 2);
+                } else {
+                    at += 1;
+                }
+                break;
+            default:
+                ++at;
+        }
     }
-    return false;
+    return at == nullptr;
 }
 
 class TypeKeyRegistry {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ const std::string kSamples = GMSH_SAMPLES_DIR;
 const std::string kModels = REGIONCAT_MODELS_DIR;
 const std::string kExpected = REGIONCAT_EXPECTED_DIR;
 const std::string kScratch = SCRATCH_DIR;
+const std::string kJsonDocuments = JSON_DOCUMENTS_DIR;
 
 struct ProgramRun {
     int exitCode;
@@ -40,12 +43,26 @@ struct ProgramRun {
     std::string err;
 };
 
-enum class Stderr { kPipe, kTerminal };
+// Which stream of regioncat is a terminal; the others are pipes. A terminal stdout is 50 columns wide.
+enum class Terminal { kNone, kStderr, kStdout };
 
-// Runs regioncat with `arguments`, its environment ours plus `environment` ("NAME=value" each), its
-// stdout a pipe and its stderr a pipe or a terminal.
+// Both ends close on exec: the child gets only the copy it is given.
+void OpenStream(int ends[2], bool terminal) {
+    if (terminal) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = 50;
+        EXPECT_EQ(openpty(&ends[0], &ends[1], nullptr, nullptr, &size), 0);
+        fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+        fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    } else {
+        EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    }
+}
+
+// Runs regioncat with `arguments`, its environment ours plus `environment` ("NAME=value" each).
 ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                        Stderr stderrKind = Stderr::kPipe) {
+                        Terminal terminal = Terminal::kNone) {
     std::vector<std::string> words{kProgram};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -59,14 +76,8 @@ ProgramRun RunRegioncat(const std::vector<std::string>& arguments, const std::ve
 
     int outPipe[2];
     int errPipe[2];
-    EXPECT_EQ(pipe2(outPipe, O_CLOEXEC), 0);
-    if (stderrKind == Stderr::kTerminal) {
-        EXPECT_EQ(openpty(&errPipe[0], &errPipe[1], nullptr, nullptr, nullptr), 0);
-        fcntl(errPipe[0], F_SETFD, FD_CLOEXEC);
-        fcntl(errPipe[1], F_SETFD, FD_CLOEXEC);
-    } else {
-        EXPECT_EQ(pipe2(errPipe, O_CLOEXEC), 0);
-    }
+    OpenStream(outPipe, terminal == Terminal::kStdout);
+    OpenStream(errPipe, terminal == Terminal::kStderr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
@@ -112,34 +123,55 @@ void WriteFile(const std::string& path, const std::string& text) {
     file << text;
 }
 
-// What Gmsh itself says of one entity, in the form of regioncat's JSON.
+// The JSON document on a run's stdout, parsed, and kept for the schema check that runs after the
+// tests (regioncat_json_schema), under the name of the test that got it.
+nlohmann::json KeptJson(const ProgramRun& run) {
+    static int kept = 0;
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "." + test->name() + "." + std::to_string(++kept);
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.') c = '_';
+    }
+    mkdir(kJsonDocuments.c_str(), 0755);
+    WriteFile(kJsonDocuments + "/" + name + ".json", run.out);
+    return nlohmann::json::parse(run.out);
+}
+
+// What Gmsh itself says of one entity, in the form of regioncat's JSON; its boundedRegions are
+// filled in once every entity is known.
 nlohmann::json EntityAsGmshSeesIt(const std::pair<int, int>& dimTag, std::size_t& repeats) {
     auto [dimension, tag] = dimTag;
     gmsh::vectorpair boundary;
     gmsh::model::getBoundary({dimTag}, boundary, false, false, false);
-    std::vector<int64_t> bounds;
+    std::vector<int64_t> bounding;
     for (const auto& [boundDimension, boundTag] : boundary) {
         int64_t id = 4 * static_cast<int64_t>(boundTag) + boundDimension;
-        if (std::find(bounds.begin(), bounds.end(), id) == bounds.end()) {
-            bounds.push_back(id);
+        if (std::find(bounding.begin(), bounding.end(), id) == bounding.end()) {
+            bounding.push_back(id);
         } else {
             ++repeats;
         }
     }
-    std::string entityName;
-    gmsh::model::getEntityName(dimension, tag, entityName);
     std::vector<int> groupTags;
     gmsh::model::getPhysicalGroupsForEntity(dimension, tag, groupTags);
     nlohmann::json groups = nlohmann::json::array();
     for (int groupTag : groupTags) {
         std::string groupName;
         gmsh::model::getPhysicalName(dimension, groupTag, groupName);
-        groups.push_back({{"tag", groupTag}, {"name", groupName}});
+        groups.push_back({{"dimension", dimension}, {"tag", groupTag}, {"name", groupName}});
     }
     int64_t id = 4 * static_cast<int64_t>(tag) + dimension;
-    return {{"id", id},         {"dimension", dimension},    {"tag", tag},
-            {"name", std::to_string(id)}, {"bounds", bounds}, {"entityName", entityName},
-            {"physicalGroups", groups}};
+    nlohmann::json region{{"id", id},
+                          {"dimension", dimension},
+                          {"tag", tag},
+                          {"name", std::to_string(id)},
+                          {"boundingRegions", bounding},
+                          {"boundedRegions", nlohmann::json::array()},
+                          {"physicalGroups", groups}};
+    std::string entityName;
+    gmsh::model::getEntityName(dimension, tag, entityName);
+    if (!entityName.empty()) region["entityName"] = entityName;
+    return region;
 }
 
 struct GmshView {
@@ -162,6 +194,9 @@ GmshView AskGmsh(const std::string& path) {
         ++view.counts[std::to_string(entity.first)];
     }
     gmsh::finalize();
+    for (const auto& [id, region] : view.regions) {
+        for (int64_t bounding : region["boundingRegions"]) view.regions.at(bounding)["boundedRegions"].push_back(id);
+    }
     return view;
 }
 
@@ -176,7 +211,7 @@ TEST_P(GmshSampleTest, EveryEntityIsTheRegionGmshDescribes) {
     ProgramRun run = RunRegioncat({"--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "") << "Gmsh is silent without --verbose";
-    nlohmann::json document = nlohmann::json::parse(run.out);
+    nlohmann::json document = KeptJson(run);
 
     GmshView gmsh = AskGmsh(path);
     EXPECT_EQ(document["file"], path);
@@ -211,18 +246,18 @@ TEST(RegioncatGmshOutput, GoesToStderrWithVerboseAndStdoutStaysOneDocument) {
     ProgramRun run = RunRegioncat({"--verbose", "--json", SamplePath("t1.geo")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.err.find("Info"), std::string::npos) << run.err;
-    EXPECT_EQ(nlohmann::json::parse(run.out)["regions"].size(), 9u);
+    EXPECT_EQ(KeptJson(run)["regions"].size(), 9u);
 }
 
 TEST(RegioncatProgress, ShowsEachStepOnATerminalOnly) {
-    ProgramRun onTerminal = RunRegioncat({"--json", SamplePath("t5.geo")}, {}, Stderr::kTerminal);
+    ProgramRun onTerminal = RunRegioncat({"--json", SamplePath("t5.geo")}, {}, Terminal::kStderr);
     ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
     for (const char* step : {"regioncat: reading ", "regioncat: reading 185 entities: ",
                              "regioncat: building and importing 185 regions: ",
                              "regioncat: reading the catalog and writing the output: "}) {
         EXPECT_NE(onTerminal.err.find(step), std::string::npos) << step << " in " << onTerminal.err;
     }
-    EXPECT_EQ(nlohmann::json::parse(onTerminal.out)["regions"].size(), 185u);
+    EXPECT_EQ(KeptJson(onTerminal)["regions"].size(), 185u);
 
     ProgramRun piped = RunRegioncat({"--json", SamplePath("t5.geo")});
     EXPECT_EQ(piped.err, "");
@@ -249,8 +284,12 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
     WriteFile(Scratch("notes.txt"), "Point(1) = {0, 0, 0};\n");
     WriteFile(Scratch("huge-tag.geo"), "Point(536870912) = {0, 0, 0};\n");
     WriteFile(Scratch("exits.geo"), "Point(1) = {0, 0, 0};\nExit;\n");
+    WriteFile(Scratch("empty.msh"), "");
+    WriteFile(Scratch("empty.step"), "");
     mkdir(Scratch("folder.geo").c_str(), 0755);
     const std::string boxes = kModels + "/two-boxes.geo";
+    // Checked before Gmsh runs: given this model, Gmsh would fail with another message.
+    const std::string unread = Scratch("syntax-error.geo");
 
     const ErrorCase cases[] = {
         {"missing file", {Scratch("missing.geo")}, 1, Scratch("missing.geo") + ": No such file or directory", {}},
@@ -263,13 +302,35 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"script that ends Gmsh", {Scratch("exits.geo")}, 1, "exits.geo: Gmsh ended the program while reading it", {}},
         {"tag beyond a 32-bit id", {Scratch("huge-tag.geo")}, 1, "entity (0, 536870912) has no region id", {}},
         {"region not in the catalog", {"--region", "3", boxes}, 2, "no region 3 in " + boxes, {}},
-        {"region id not a number", {"--region", "ten", boxes}, 2, "--region", {}},
+        {"empty mesh file", {Scratch("empty.msh")}, 1, Scratch("empty.msh") + ": empty file (0 bytes)", {}},
+        {"empty STEP file", {Scratch("empty.step")}, 1, Scratch("empty.step") + ": empty file (0 bytes)", {}},
+        {"region id not a number", {"--region", "ten", unread}, 2, "--region ten: not a region id", {}},
+        {"region id beyond 64 bits", {"--region", "99999999999999999999", unread}, 2,
+         "--region 99999999999999999999: out of range (region ids are 1 to 2147483647)", {}},
+        {"region id beyond 32 bits", {"--region", "2147483648", unread}, 2, "--region 2147483648: out of range", {}},
+        {"region id 0", {"--region", "0", unread}, 2, "--region 0: out of range", {}},
+        {"empty region id", {"--region", "", unread}, 2, "--region : not a region id", {}},
+        {"negative region id", {"--region=-5", unread}, 2, "--region -5: out of range", {}},
         {"no file", {}, 2, "file is required", {}},
         {"unknown option", {"--frobnicate", boxes}, 2, "--frobnicate", {}},
         {"--json with --dot", {"--json", "--dot", boxes}, 2, "excludes", {}},
-        {"no dot program", {"--svg", Scratch("unused.svg"), boxes}, 1, "cannot start Graphviz's dot", {"PATH=/nonexistent"}},
-        {"SVG not writable", {"--svg", Scratch("no-folder/boxes.svg"), boxes}, 1,
-         "cannot write " + Scratch("no-folder/boxes.svg"), {}},
+        {"--width too narrow", {"--width", "39", unread}, 2, "--width", {}},
+        {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
+        {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
+        {"--dimension without a picture", {"--dimension", "1", unread}, 2, "shape a picture or the page: give --dot, --svg FILE or --html FILE", {}},
+        {"--dimension beyond 3", {"--dot", "--dimension", "1,4", unread}, 2, "--dimension", {}},
+        {"--max-nodes 0", {"--dot", "--max-nodes", "0", unread}, 2, "--max-nodes", {}},
+        {"no dot program", {"--svg", Scratch("unused.svg"), unread}, 1, "cannot start Graphviz's dot", {"PATH=/nonexistent"}},
+        {"SVG folder missing", {"--svg", Scratch("no-folder/boxes.svg"), unread}, 1,
+         "cannot write " + Scratch("no-folder/boxes.svg") + ": " + Scratch("no-folder") + ": No such file or directory", {}},
+        {"SVG path a folder", {"--svg", Scratch("folder.geo"), unread}, 1, "cannot write " + Scratch("folder.geo") + ": it is a folder", {}},
+        {"DOT above --max-nodes", {"--dot", "--max-nodes", "44", boxes}, 2,
+         "--dot: the picture would have 45 regions, more than --max-nodes 44; draw a part with --region ID [--depth K] or "
+         "--dimension D[,D...], or raise --max-nodes", {}},
+        {"SVG above the default --max-nodes", {"--svg", Scratch("unused.svg"), SamplePath("as1-tu-203.stp")}, 2,
+         "--svg: the picture would have 768 regions, more than --max-nodes 200", {}},
+        {"page folder missing", {"--html", Scratch("no-folder/page.html"), unread}, 1,
+         "cannot write " + Scratch("no-folder/page.html") + ": " + Scratch("no-folder") + ": No such file or directory", {}},
     };
     for (const ErrorCase& error : cases) {
         SCOPED_TRACE(error.what);
@@ -282,13 +343,42 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
     }
 }
 
+// A dot that records its arguments and fails, as a layout that runs out of memory would.
+std::string FailingDotFolder() {
+    const std::string folder = Scratch("failing-dot");
+    mkdir(folder.c_str(), 0755);
+    WriteFile(folder + "/dot", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\necho 'Error: cannot lay out' >&2\nexit 3\n");
+    chmod((folder + "/dot").c_str(), 0755);
+    return folder;
+}
+
+TEST(RegioncatErrors, AFailedPictureLeavesItsFileAndStdoutAsTheyWere) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string folder = FailingDotFolder();
+    const std::string kept = folder + "/kept.svg";
+    WriteFile(kept, "the previous picture\n");
+    ProgramRun run = RunRegioncat({"--json", "--svg", kept, kModels + "/two-boxes.geo"}, {"PATH=" + folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "regioncat: cannot draw " + kept + ": Graphviz's dot failed with exit status 3: Error: cannot lay out\n");
+    EXPECT_EQ(ReadFile(kept), "the previous picture\n");
+    EXPECT_EQ(ReadFile(folder + "/dot.arguments"), "-Tsvg\n") << "the output path reaches no program";
+    std::vector<std::string> files;
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(listing)) files.push_back(entry->d_name);
+        closedir(listing);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".", "..", "dot", "dot.arguments", "kept.svg"})) << "no temporary file left";
+}
+
 TEST(RegioncatIds, TheLargestTagThatFitsGivesTheLargestId) {
     mkdir(kScratch.c_str(), 0755);
     const std::string path = Scratch("largest-tag.geo");
     WriteFile(path, "Point(536870911) = {0, 0, 0};\n");
     ProgramRun run = RunRegioncat({"--json", path});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    nlohmann::json document = nlohmann::json::parse(run.out);
+    nlohmann::json document = KeptJson(run);
     EXPECT_EQ(document["regions"][0]["id"], 2147483644);  // 4 × 536870911 + 0; 536870912 is refused
 }
 
@@ -306,7 +396,10 @@ TEST(RegioncatErrors, AnUnreadableFileIsNamed) {
 TEST(RegioncatCommandLine, HelpAndVersionSucceedOnStdout) {
     ProgramRun help = RunRegioncat({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("--region"), std::string::npos) << help.out;
+    for (const char* promised : {"--region", "--depth", "--dimension", "--max-nodes", "--width", "bounded regions",
+                                 "regioncat.schema.json", "A file of 0 bytes is refused, whatever its format"}) {
+        EXPECT_NE(help.out.find(promised), std::string::npos) << promised;
+    }
     ProgramRun version = RunRegioncat({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "regioncat " REGIONCAT_VERSION "\n");
@@ -334,8 +427,9 @@ TEST(RegioncatTwoBoxes, RegionShowsWhatBoundsItAndWhatItBounds) {
 
     ProgramRun json = RunOnTwoBoxes({"--region", "10", "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
-    nlohmann::json document = nlohmann::json::parse(json.out);
-    EXPECT_EQ(document["region"]["bounds"], nlohmann::json({21, 25, 29, 33}));
+    nlohmann::json document = KeptJson(json);
+    EXPECT_EQ(document["region"]["boundingRegions"], nlohmann::json({21, 25, 29, 33}));
+    EXPECT_EQ(document["region"]["boundedRegions"], nlohmann::json({7, 11}));
     std::vector<int64_t> bounding;
     for (const nlohmann::json& region : document["boundingRegions"]) bounding.push_back(region["id"]);
     EXPECT_EQ(bounding, (std::vector<int64_t>{21, 25, 29, 33}));
@@ -399,18 +493,20 @@ TEST(RegioncatTwoBoxes, SvgIsWellFormedAndNamesEveryRegion) {
     std::remove(svgPath.c_str());
     ProgramRun run = RunOnTwoBoxes({"--json", "--svg", svgPath});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    nlohmann::json document = nlohmann::json::parse(run.out);
+    nlohmann::json document = KeptJson(run);
     std::set<std::string> names;
     for (const nlohmann::json& region : document["regions"]) names.insert(region["name"]);
     EXPECT_EQ(names.size(), 45u);
     EXPECT_EQ(ParseSvgNodeTitles(ReadFile(svgPath)), names);
 }
 
+// The edges between regions, each as written; the invisible chain that holds the rows is no link.
 std::vector<std::string> DotEdges(const std::string& dot) {
     std::vector<std::string> edges;
     std::istringstream lines(dot);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find(" -> ") != std::string::npos) edges.push_back(line.substr(line.find_first_not_of(' ')));
+        std::string statement = line.substr(std::min(line.size(), line.find_first_not_of(' ')));
+        if (statement.rfind("\"", 0) == 0 && statement.find(" -> ") != std::string::npos) edges.push_back(statement);
     }
     return edges;
 }
@@ -424,8 +520,178 @@ TEST(RegioncatTwoBoxes, DotHasOneEdgePerBoundingLinkAmongTheRegionsShown) {
 
     ProgramRun shared = RunOnTwoBoxes({"--dot", "--region", "10"});
     ASSERT_EQ(shared.exitCode, 0) << shared.err;
-    EXPECT_EQ(DotEdges(shared.out), (std::vector<std::string>{"\"10\" -> \"21\";", "\"10\" -> \"25\";", "\"10\" -> \"29\";",
-                                                            "\"10\" -> \"33\";", "\"7\" -> \"10\";", "\"11\" -> \"10\";"}));
+    EXPECT_EQ(DotEdges(shared.out), (std::vector<std::string>{"\"7\" -> \"10\";", "\"10\" -> \"21\";", "\"10\" -> \"25\";",
+                                                            "\"10\" -> \"29\";", "\"10\" -> \"33\";", "\"11\" -> \"10\";"}));
+}
+
+// ---- Fitting a width; pictures that stay readable -------------------------------------------
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+// Terminal columns: UTF-8 continuation bytes take none.
+std::size_t Columns(const std::string& line) {
+    return static_cast<std::size_t>(
+        std::count_if(line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string Words(const std::string& text) {
+    std::istringstream stream(text);
+    std::string joined;
+    for (std::string word; stream >> word;) joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
+
+std::string IdsOf(const nlohmann::json& ids) {
+    std::string joined;
+    for (const nlohmann::json& id : ids) joined += (joined.empty() ? "" : " ") + id.dump();
+    return joined;
+}
+
+// t5's rows reach 243 columns. Read back column by column from where the first heading line puts
+// each column, every region's lists must come out whole, whatever the width.
+TEST(RegioncatTable, ListsWrapUnderTheirColumnWithinTheWidth) {
+    const std::string t5 = SamplePath("t5.geo");
+    ProgramRun json = RunRegioncat({"--json", t5});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json regions = KeptJson(json)["regions"];
+    for (int width : {60, 100}) {
+        SCOPED_TRACE("--width " + std::to_string(width));
+        ProgramRun run = RunRegioncat({"--width", std::to_string(width), t5});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines = Lines(run.out);
+        for (const std::string& line : lines) EXPECT_LE(Columns(line), static_cast<std::size_t>(width)) << line;
+        ASSERT_FALSE(lines.empty());
+        const std::string& heading = lines[0];
+        const std::size_t dimAt = heading.find("dim");
+        const std::size_t boundingAt = heading.find("bounding");
+        const std::size_t boundedAt = heading.find("bounded");
+        const std::size_t groupsAt = heading.find("physical");
+        ASSERT_TRUE(dimAt != std::string::npos && boundingAt != std::string::npos && boundedAt != std::string::npos) << heading;
+        auto legend = std::find(lines.begin(), lines.end(), "id = 4 × tag + dim");
+        ASSERT_NE(legend, lines.end());
+
+        std::map<int64_t, std::pair<std::string, std::string>> lists;  // by id: the bounding and bounded ids
+        int64_t id = 0;
+        auto cell = [](const std::string& line, std::size_t from, std::size_t to) {
+            return from < line.size() ? Words(line.substr(from, to == std::string::npos ? to : to - from)) : "";
+        };
+        for (auto line = legend + 1; line != lines.end() && !line->empty(); ++line) {
+            std::string idText = Words(line->substr(0, dimAt));
+            if (!idText.empty()) id = std::stoll(idText);
+            auto& [bounding, bounded] = lists[id];
+            for (auto [list, from, to] : {std::make_tuple(&bounding, boundingAt, boundedAt), std::make_tuple(&bounded, boundedAt, groupsAt)}) {
+                std::string piece = cell(*line, from, to);
+                if (!piece.empty()) *list += (list->empty() ? "" : " ") + piece;
+            }
+        }
+        EXPECT_GT(lines.size(), regions.size() + 4) << "some lists wrap";
+        ASSERT_EQ(lists.size(), regions.size());
+        for (const nlohmann::json& region : regions) {
+            SCOPED_TRACE("region " + region["id"].dump());
+            EXPECT_EQ(lists[region["id"]].first, IdsOf(region["boundingRegions"]));
+            EXPECT_EQ(lists[region["id"]].second, IdsOf(region["boundedRegions"]));
+        }
+    }
+}
+
+TEST(RegioncatTable, FitsTheTerminalWhenStdoutIsOne) {
+    ProgramRun run = RunRegioncat({SamplePath("t5.geo")}, {}, Terminal::kStdout);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    EXPECT_GT(lines.size(), 190u);
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();  // the terminal's own line ends
+        EXPECT_LE(Columns(line), 50u) << line;
+    }
+}
+
+TEST(RegioncatTable, CountsReadInTheSingularForOne) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string path = Scratch("one-point.geo");
+    WriteFile(path, "Point(1) = {0, 0, 0};\n");
+    EXPECT_EQ(Lines(RunRegioncat({path}).out).back(), "1 region: 1 of dimension 0, 0 of dimension 1, 0 of dimension 2, 0 of dimension 3");
+    std::vector<std::string> region = Lines(RunRegioncat({"--region", "4", path}).out);
+    EXPECT_NE(std::find(region.begin(), region.end(), "region 4 is bounded by 0 regions"), region.end());
+    EXPECT_NE(std::find(region.begin(), region.end(), "region 4 bounds 0 regions"), region.end());
+    std::vector<std::string> curve = Lines(RunOnTwoBoxes({"--region", "5"}).out);
+    EXPECT_NE(std::find(curve.begin(), curve.end(), "region 5 is bounded by 2 regions:"), curve.end());
+}
+
+std::pair<double, double> SvgSize(const std::string& svg) {
+    std::size_t root = svg.find("<svg");
+    std::size_t width = svg.find("width=\"", root);
+    std::size_t height = svg.find("height=\"", root);
+    if (root == std::string::npos || width == std::string::npos || height == std::string::npos) return {0, 0};
+    return {std::stod(svg.substr(width + 7)), std::stod(svg.substr(height + 8))};
+}
+
+std::set<std::string> NamesOf(const nlohmann::json& regions, const std::set<int>& dimensions = {0, 1, 2, 3}) {
+    std::set<std::string> names;
+    for (const nlohmann::json& region : regions) {
+        if (dimensions.count(region["dimension"].get<int>())) names.insert(region["name"]);
+    }
+    return names;
+}
+
+TEST(RegioncatPictures, AModelOf185EntitiesStaysWithinFourToOne) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string svgPath = Scratch("t5.svg");
+    ProgramRun run = RunRegioncat({"--json", "--svg", svgPath, SamplePath("t5.geo")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json document = KeptJson(run);
+    const std::string svg = ReadFile(svgPath);
+    EXPECT_EQ(ParseSvgNodeTitles(svg), NamesOf(document["regions"]));
+    auto [width, height] = SvgSize(svg);
+    ASSERT_GT(width * height, 0);
+    EXPECT_LE(std::max(width / height, height / width), 4.0) << width << " x " << height << " pt";
+
+    const std::string surfacesAndVolumes = Scratch("t5-dimension-2-3.svg");
+    ProgramRun kept = RunRegioncat({"--dimension", "2,3", "--svg", surfacesAndVolumes, SamplePath("t5.geo")});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(ParseSvgNodeTitles(ReadFile(surfacesAndVolumes)), NamesOf(document["regions"], {2, 3}));
+}
+
+// The regions within `depth` steps of `id` down the bounding links and up the bounded links.
+std::set<std::string> Around(const std::map<int64_t, nlohmann::json>& byId, int64_t id, int depth) {
+    std::set<std::string> names{std::to_string(id)};
+    for (const char* links : {"boundingRegions", "boundedRegions"}) {
+        std::set<int64_t> frontier{id};
+        for (int step = 0; step < depth; ++step) {
+            std::set<int64_t> next;
+            for (int64_t at : frontier) {
+                for (int64_t linked : byId.at(at)[links]) next.insert(linked);
+            }
+            for (int64_t reached : next) names.insert(std::to_string(reached));
+            frontier = next;
+        }
+    }
+    return names;
+}
+
+TEST(RegioncatPictures, RegionAndDepthDrawTheNeighbourhoodInALargeModel) {
+    const std::string model = SamplePath("as1-tu-203.stp");
+    ProgramRun json = RunRegioncat({"--json", model});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    std::map<int64_t, nlohmann::json> byId;
+    const nlohmann::json document = KeptJson(json);
+    for (const nlohmann::json& region : document["regions"]) byId.emplace(region["id"].get<int64_t>(), region);
+    ASSERT_EQ(byId.size(), 768u);
+    // A curve: two steps reach its points, surfaces and volumes.
+    auto curve = std::find_if(byId.begin(), byId.end(), [](const auto& entry) { return entry.second["dimension"] == 1; });
+    ASSERT_NE(curve, byId.end());
+    mkdir(kScratch.c_str(), 0755);
+    for (int depth : {0, 1, 2}) {
+        SCOPED_TRACE("--depth " + std::to_string(depth));
+        const std::string svgPath = Scratch("as1-around-" + std::to_string(depth) + ".svg");
+        ProgramRun run = RunRegioncat({"--region", std::to_string(curve->first), "--depth", std::to_string(depth), "--svg", svgPath, model});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(ParseSvgNodeTitles(ReadFile(svgPath)), Around(byId, curve->first, depth));
+    }
 }
 
 }  // namespace

@@ -17,24 +17,13 @@
 #endif
 
 #include "BlockModel.h"
-#include <regioncatalog/RegionCatalogInterfaces.h>
 #include <regioncatalog/regioncatalog.h>
+#include "fixtures/InterfaceNames.h"
 
 namespace {
 
-using Kvr::DataInterfaces::IMesh;
-using Kvr::DataInterfaces::IMeshAuxiliary;
-using Kvr::DataInterfaces::IMeshBulkElementAuxiliary;
-using Kvr::DataInterfaces::IMeshBulkNodeAuxiliary;
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::IRegionCatalogAuxiliary;
-using Kvr::DataInterfaces::IRegionInfo;
-using Kvr::DataInterfaces::IResultCatalog;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::ISupportedInterface;
+using namespace rctest;
+
 
 constexpr int kThreads = 16;
 constexpr int kRounds = 2;

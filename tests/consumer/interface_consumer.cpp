@@ -4,20 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include <regioncatalog/RegionCatalogInterfaces.h>
 #include <regioncatalog/regioncatalog.h>
+
+#include "../fixtures/InterfaceNames.h"
 
 namespace {
 
-using Kvr::DataInterfaces::badRegionException;
-using Kvr::DataInterfaces::IRegion;
-using Kvr::DataInterfaces::IRegionCatalog;
-using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
-using Kvr::SupportedInterface::InterfaceID;
-using Kvr::SupportedInterface::InterfaceIdOf;
-using Kvr::SupportedInterface::InterfacePointer;
-using Kvr::SupportedInterface::QueryInterface;
-using Kvr::SupportedInterface::UnknownInterface;
+using namespace rctest;
+
 
 int failures = 0;
 

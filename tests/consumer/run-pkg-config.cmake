@@ -1,14 +1,15 @@
 # Installs a build of the library into a fresh prefix and builds programs against it with the
 # compiler and pkg-config alone, as the README shows, then runs them: one that links every function
 # of regioncatalog.h (pkg-config regioncatalog), the tree builder's C example (pkg-config regiontree),
-# and every C and C++ code block of the README exactly as it stands there.
+# and every C and C++ code block of the README exactly as it stands there. With PREFIX, a prefix that
+# already holds the library (such as an unpacked package) is used instead, and nothing is installed.
 #
-# cmake -DBUILD_DIR=<library build> -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder>
+# cmake {-DBUILD_DIR=<library build> | -DPREFIX=<prefix>} -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder>
 #       -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -DPKG_CONFIG=<pkg-config> [-DEXTRA_FLAGS=<flags>]
 #       [-DCXX_FLAGS=<the library's C++ flags, such as its standard library>]
 #       -P run-pkg-config.cmake
 
-foreach(required BUILD_DIR SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER PKG_CONFIG)
+foreach(required SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER PKG_CONFIG)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "run-pkg-config.cmake needs -D${required}=...")
     endif()
@@ -22,13 +23,10 @@ function(run_step what)
     message(STATUS "${what}: ${output}")
 endfunction()
 
-set(prefix ${WORK_DIR}/prefix)
+include(${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake)
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} OUTPUT_QUIET RESULT_VARIABLE installed)
-if(NOT installed EQUAL 0)
-    message(FATAL_ERROR "install failed (${installed})")
-endif()
+rc_consumer_prefix(prefix)
 
 set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 set(ENV{PKG_CONFIG} ${PKG_CONFIG})

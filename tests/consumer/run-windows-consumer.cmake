@@ -2,33 +2,40 @@
 # prefix, configures the consumer project with the project's toolchain file and nothing but
 # CMAKE_PREFIX_PATH pointing at that prefix, builds it, puts the installed DLLs beside its programs,
 # and runs them under Wine. No MinGW runtime DLL may be in that folder or in any program's imports.
+# With PREFIX, a prefix that already holds the library (such as the unpacked zip) is used instead,
+# and nothing is installed. With PKG_CONFIG and C_COMPILER, the C example is also compiled with
+# -static and the flags of pkg-config regiontree alone, and run.
 #
-# cmake -DBUILD_DIR=<Windows build> -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
+# cmake {-DBUILD_DIR=<Windows build> | -DPREFIX=<prefix>} -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
 #       -DGENERATOR=<generator> -DTOOLCHAIN_FILE=<toolchain> -DOBJDUMP=<objdump> -DWINE=<wine>
+#       [-DPKG_CONFIG=<pkg-config> -DC_COMPILER=<MinGW cc> -DEXAMPLE_SOURCE=<examples/tetrahedra_cube.c>]
 #       -P run-windows-consumer.cmake
 
-foreach(required BUILD_DIR CONSUMER_SOURCE_DIR WORK_DIR GENERATOR TOOLCHAIN_FILE OBJDUMP WINE)
+foreach(required CONSUMER_SOURCE_DIR WORK_DIR GENERATOR TOOLCHAIN_FILE OBJDUMP WINE)
     if(NOT DEFINED ${required})
         message(FATAL_ERROR "run-windows-consumer.cmake needs -D${required}=...")
     endif()
 endforeach()
 
-function(run_step what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT result EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${result}):\n${output}")
-    endif()
-    set(step_output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake)
 
-set(prefix ${WORK_DIR}/prefix)
 set(consumer_build ${WORK_DIR}/build)
 file(REMOVE_RECURSE ${WORK_DIR})
-
-run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-run_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
+rc_consumer_prefix(prefix)
+rc_consumer_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_PREFIX_PATH=${prefix})
-run_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
+rc_consumer_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
+set(programs interface_consumer c_consumer tree_consumer)
+if(DEFINED PKG_CONFIG)
+    # Only the prefix's pkg-config files, none of the host's.
+    set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+    unset(ENV{PKG_CONFIG_PATH})
+    rc_consumer_step("pkg-config --libs regiontree" ${PKG_CONFIG} --cflags --libs regiontree)
+    separate_arguments(pkg_config_flags UNIX_COMMAND "${step_output}")
+    rc_consumer_step("compiled with -static and pkg-config regiontree"
+        ${C_COMPILER} -static ${EXAMPLE_SOURCE} ${pkg_config_flags} -o ${consumer_build}/pkg_config_example.exe)
+    list(APPEND programs pkg_config_example)
+endif()
 
 file(GLOB installed_dlls ${prefix}/bin/*.dll)
 file(COPY ${installed_dlls} DESTINATION ${consumer_build})
@@ -39,7 +46,7 @@ foreach(module IN LISTS modules)
     if(name MATCHES "${mingw_runtime_pattern}")
         message(FATAL_ERROR "${name}: a MinGW runtime DLL among the consumer's modules")
     endif()
-    run_step("objdump ${name}" ${OBJDUMP} -p ${module})
+    rc_consumer_step("objdump ${name}" ${OBJDUMP} -p ${module})
     string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${step_output}")
     foreach(import IN LISTS imports)
         string(REPLACE "DLL Name: " "" imported "${import}")
@@ -49,7 +56,7 @@ foreach(module IN LISTS modules)
     endforeach()
 endforeach()
 
-foreach(program interface_consumer c_consumer tree_consumer)
-    run_step(${program} ${WINE} ${consumer_build}/${program}.exe)
+foreach(program IN LISTS programs)
+    rc_consumer_step(${program} ${WINE} ${consumer_build}/${program}.exe)
     message(STATUS "${step_output}")
 endforeach()

@@ -6,7 +6,7 @@
 
 struct ForeignTree {
     explicit ForeignTree(const char* text) : tree(text) {}
-    rctest::MeshRegionTree tree;
+    rctest::RecordingTree tree;
 };
 
 ForeignTree* ForeignTree_Create(const char* text) {

@@ -48,8 +48,16 @@ const InterfaceID& PeerPrivateIdentity() { return InterfaceIdOf<rctest::ModulePr
 
 const InterfaceID& PeerFunctionLocalIdentity() { return rctest::FunctionLocalIdentity(); }
 
-const InterfaceID& PeerSharedL2NameIdentity() { return InterfaceIdOf<rctest::SharedL2Name>(); }
-
-const InterfaceID& PeerUrlPathIdentity() { return InterfaceIdOf<rctest::URL::Path>(); }
+const InterfaceID& PeerSharedIdentity(SharedType type) {
+    switch (type) {
+        case SharedType::GlobalL2Cache: return InterfaceIdOf<::L2Cache>();
+        case SharedType::GlobalSharedL2Name: return InterfaceIdOf<::SharedL2Name>();
+        case SharedType::SharedL2Name: return InterfaceIdOf<rctest::SharedL2Name>();
+        case SharedType::UrlPath: return InterfaceIdOf<rctest::URL::Path>();
+        case SharedType::BoxOfL2Info: return InterfaceIdOf<rctest::Box<rctest::L2Info>>();
+        case SharedType::BoxOfIntAndL2Cache: return InterfaceIdOf<rctest::Box<int, ::L2Cache>>();
+    }
+    throw std::out_of_range("SharedType");
+}
 
 }  // namespace identity_peer

@@ -16,13 +16,20 @@
 #  define IDENTITY_PEER_API __attribute__((visibility("default")))
 #endif
 
+// Types of external linkage, one in every module, whose mangled names hold an 'L' before digits
+// where a misreading would take it for the mark of internal linkage: at the start of a global name
+// ("7L2Cache"), inside one, at the end of an identifier before another ("3URL4Path"), after a
+// substitution ("NS_6L2InfoE") and after a built-in type ("Ii7L2CacheE").
+struct L2Cache {};
+struct SharedL2Name {};
 namespace rctest {
-// Types of external linkage, one in every module, whose mangled names hold an 'L' before digits:
-// inside an identifier, and at the end of one ("3URL4Path").
 struct SharedL2Name {};
 struct URL {
     struct Path {};
 };
+struct L2Info {};
+template <class... Parts>
+struct Box {};
 }  // namespace rctest
 
 namespace identity_peer {
@@ -55,8 +62,10 @@ IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerPrivateIdentit
 // internal linkage that a test program may define with the same name.
 IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerFunctionLocalIdentity();
 
-// This module's accessor objects for the shared types below.
-IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerSharedL2NameIdentity();
-IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerUrlPathIdentity();
+// The shared types above, and the boxes of them that put their names after other parts.
+enum class SharedType { GlobalL2Cache, GlobalSharedL2Name, SharedL2Name, UrlPath, BoxOfL2Info, BoxOfIntAndL2Cache };
+
+// This module's accessor object for `type`.
+IDENTITY_PEER_API const Kvr::SupportedInterface::InterfaceID& PeerSharedIdentity(SharedType type);
 
 }  // namespace identity_peer

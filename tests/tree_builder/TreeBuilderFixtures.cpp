@@ -17,18 +17,6 @@ using Kvr::DataInterfaces::IIterator;
 using Kvr::DataInterfaces::IMesh;
 using Kvr::DataInterfaces::IMeshRegion;
 
-TreePtr MakeTree() {
-    RegionTreeHandle tree = nullptr;
-    EXPECT_EQ(RCTB_CreateTree(&tree), kRegionSuccess);
-    return TreePtr(tree);
-}
-
-CatalogPtr MakeCatalog() {
-    RegionCatalogHandle catalog = nullptr;
-    EXPECT_EQ(CKRC_CreateRegionCatalog(&catalog), kRegionSuccess);
-    return CatalogPtr(catalog);
-}
-
 namespace {
 
 std::string NameOf(RegionHandle region) {

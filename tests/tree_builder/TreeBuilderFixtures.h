@@ -1,6 +1,6 @@
-// Helpers of the tree builder's tests: owning handles, a catalog written out as text, a tree
-// description built both one node at a time and in bulk, and a recording stand-in that logs every
-// call an import makes on a tree.
+// Helpers of the tree builder's tests: the owners of the C++ face, a catalog written out as text, a
+// tree description built both one node at a time and in bulk, and a recording stand-in that logs
+// every call an import makes on a tree.
 #pragma once
 
 #include <cstddef>
@@ -11,21 +11,13 @@
 #include <vector>
 
 #include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/RegionTree.h>
 #include <regioncatalog/regiontree.h>
 
 namespace rctest {
 
-struct TreeDeleter {
-    void operator()(RegionTreeOpaque* tree) const { RCTB_FreeTree(tree); }
-};
-using TreePtr = std::unique_ptr<RegionTreeOpaque, TreeDeleter>;
-TreePtr MakeTree();
-
-struct CatalogDeleter {
-    void operator()(RegionCatalogOpaque* catalog) const { CKRC_FreeRegionCatalog(catalog); }
-};
-using CatalogPtr = std::unique_ptr<RegionCatalogOpaque, CatalogDeleter>;
-CatalogPtr MakeCatalog();
+using Kvr::TreeBuilder::Catalog;
+using Kvr::TreeBuilder::RegionTree;
 
 // Every region of the catalog in its order, as "id:dimension(bound bound ...)" separated by spaces.
 std::string DescribeCatalog(RegionCatalogHandle catalog);

@@ -1,5 +1,5 @@
-// The tree builder's C++ face: a tree that frees itself, failures thrown with the builder's
-// messages, the typed import, and regions read back to their nodes.
+// The tree builder's C++ face: a tree and a catalog that free themselves, failures thrown with the
+// builder's messages, the typed import, and regions read back to their nodes.
 #include <gtest/gtest.h>
 
 #include <regioncatalog/RegionTree.h>
@@ -46,14 +46,14 @@ TEST(RegionTreeFace, BuildsImportsAndReadsBack) {
     EXPECT_EQ(cell.Data(), &cellData);
     EXPECT_EQ(tree.AddNode(1, 3), cell);
 
-    CatalogPtr catalog = MakeCatalog();
-    Import(catalog.get(), cell);
-    EXPECT_EQ(DescribeCatalog(catalog.get()), "1:3(2 1) 2:2()");
+    Catalog catalog;
+    catalog.Import(cell);
+    EXPECT_EQ(DescribeCatalog(catalog.Handle()), "1:3(2 1) 2:2()");
     RegionHandle region = nullptr;
-    CKRC_GetRegion(catalog.get(), 1, &region);
+    CKRC_GetRegion(catalog.Handle(), 1, &region);
     EXPECT_EQ(NodeDataOf(region), &cellData);
     EXPECT_NE(QueryInterface<IMesh>(reinterpret_cast<IRegion*>(region)), nullptr);
-    CKRC_GetRegion(catalog.get(), 2, &region);
+    CKRC_GetRegion(catalog.Handle(), 2, &region);
     EXPECT_EQ(NodeDataOf(region), nullptr);
 }
 
@@ -83,9 +83,30 @@ TEST(RegionTreeFace, BulkNodesAndMovedTrees) {
     EXPECT_EQ(tree.Handle(), nullptr);
     RegionTree assigned;
     assigned = std::move(moved);
-    CatalogPtr catalog = MakeCatalog();
-    Import(catalog.get(), nodes[0]);
-    EXPECT_EQ(DescribeCatalog(catalog.get()), "10:2(20) 20:1()");
+    Catalog catalog;
+    Import(catalog.Handle(), nodes[0]);
+    EXPECT_EQ(DescribeCatalog(catalog.Handle()), "10:2(20) 20:1()");
+}
+
+TEST(RegionTreeFace, CatalogsMoveAndFreeThemselves) {
+    RegionTree tree;  // declared first: it outlives every catalog that imports from it
+    const RegionTreeNode node = tree.AddNode(3, 1);
+    Catalog catalog;
+    catalog.Import(node);
+    const RegionCatalogHandle imported = catalog.Handle();
+
+    Catalog moved(std::move(catalog));
+    EXPECT_EQ(moved.Handle(), imported);
+    EXPECT_EQ(catalog.Handle(), nullptr);
+    EXPECT_EQ(MessageOf([&] { catalog.Import(node); }), "Import: catalog is null");
+
+    Catalog assigned;
+    const RegionCatalogHandle empty = assigned.Handle();
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.Handle(), imported);
+    EXPECT_EQ(moved.Handle(), empty) << "the catalog it held goes with the moved-from owner";
+    EXPECT_EQ(DescribeCatalog(assigned.Handle()), "3:1()");
+    EXPECT_EQ(DescribeCatalog(moved.Handle()), "");
 }
 
 }  // namespace

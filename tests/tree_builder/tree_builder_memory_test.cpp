@@ -16,15 +16,15 @@ namespace {
 
 // Every node of a tree whose ids are all in `ids` and whose dimensions are all 1, imported.
 std::string DescribeTree(RegionTreeHandle tree, const std::vector<std::int32_t>& ids) {
-    CatalogPtr catalog = MakeCatalog();
+    Catalog catalog;
     for (std::int32_t id : ids) {
         RegionTreeNodeHandle node = nullptr;
         MeshRegionHandle root = nullptr;
         RCTB_AddNode(tree, id, 1, &node);
         RCTB_GetMeshRegion(tree, node, &root);
-        CKRC_AddMeshRegion(catalog.get(), root);
+        CKRC_AddMeshRegion(catalog.Handle(), root);
     }
-    return DescribeCatalog(catalog.get());
+    return DescribeCatalog(catalog.Handle());
 }
 
 struct MemoryCase {
@@ -59,34 +59,34 @@ TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
     for (const MemoryCase& row : cases) {
         SCOPED_TRACE(row.what);
         auto prepare = [&](std::vector<RegionTreeNodeHandle>& nodes) {
-            TreePtr tree = MakeTree();
+            RegionTree tree;
             nodes.assign(row.nodesBefore, nullptr);
-            for (std::size_t k = 0; k < row.nodesBefore; ++k) RCTB_AddNode(tree.get(), static_cast<std::int32_t>(k + 1), 1, &nodes[k]);
-            for (std::size_t k = 0; k + 1 < row.nodesBefore; ++k) RCTB_LinkNodes(tree.get(), nodes[k], nodes[k + 1]);
+            for (std::size_t k = 0; k < row.nodesBefore; ++k) RCTB_AddNode(tree.Handle(), static_cast<std::int32_t>(k + 1), 1, &nodes[k]);
+            for (std::size_t k = 0; k + 1 < row.nodesBefore; ++k) RCTB_LinkNodes(tree.Handle(), nodes[k], nodes[k + 1]);
             return tree;
         };
         std::vector<RegionTreeNodeHandle> nodes;
-        TreePtr reference = prepare(nodes);
-        ASSERT_EQ(row.call(reference.get(), nodes), kRegionSuccess);
-        const std::string expected = DescribeTree(reference.get(), allIds);
+        RegionTree reference = prepare(nodes);
+        ASSERT_EQ(row.call(reference.Handle(), nodes), kRegionSuccess);
+        const std::string expected = DescribeTree(reference.Handle(), allIds);
 
         std::size_t failing = 0;
         for (;; ++failing) {
             SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
             const std::size_t liveBefore = LiveAllocations();
             {
-                TreePtr tree = prepare(nodes);
+                RegionTree tree = prepare(nodes);
                 RegionStatus status = kRegionSuccess;
-                const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = row.call(tree.get(), nodes); });
+                const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = row.call(tree.Handle(), nodes); });
                 EXPECT_FALSE(run.threwBadAlloc);
                 if (!run.failed) {
                     EXPECT_EQ(status, kRegionSuccess);
                     break;
                 }
                 EXPECT_EQ(status, kRegionFailure);
-                EXPECT_EQ(std::strncmp(RCTB_LastError(tree.get()), "out of memory", 13), 0) << RCTB_LastError(tree.get());
-                ASSERT_EQ(row.call(tree.get(), nodes), kRegionSuccess) << RCTB_LastError(tree.get());
-                EXPECT_EQ(DescribeTree(tree.get(), allIds), expected);
+                EXPECT_EQ(std::strncmp(RCTB_LastError(tree.Handle()), "out of memory", 13), 0) << RCTB_LastError(tree.Handle());
+                ASSERT_EQ(row.call(tree.Handle(), nodes), kRegionSuccess) << RCTB_LastError(tree.Handle());
+                EXPECT_EQ(DescribeTree(tree.Handle(), allIds), expected);
             }
             EXPECT_EQ(LiveAllocations(), liveBefore);
         }
@@ -105,6 +105,17 @@ TEST(TreeBuilderOutOfMemory, NoTreeIsMadeWithoutMemory) {
     EXPECT_EQ(status, kRegionFailure);
     EXPECT_EQ(tree, nullptr);
     EXPECT_STREQ(RCTB_LastError(nullptr), "out of memory making a tree");
+}
+
+TEST(TreeBuilderOutOfMemory, NoCatalogOwnerIsMadeWithoutMemory) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+#endif
+    const std::size_t liveBefore = LiveAllocations();
+    const AllocationRun run = RunWithFailingAllocation(0, [] { Catalog catalog; });
+    EXPECT_TRUE(run.failed);
+    EXPECT_TRUE(run.threwBadAlloc);
+    EXPECT_EQ(LiveAllocations(), liveBefore);
 }
 
 }  // namespace

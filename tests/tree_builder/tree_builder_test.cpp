@@ -37,24 +37,24 @@ MeshRegionHandle RootOf(RegionTreeHandle tree, RegionTreeNodeHandle node) {
 }
 
 TEST(TreeBuilder, NodesLinkedInCallOrderImportAsTheirRegions) {
-    TreePtr tree = MakeTree();
+    RegionTree tree;
     RegionTreeNodeHandle cell = nullptr, face = nullptr, edge = nullptr, point = nullptr;
-    ASSERT_EQ(RCTB_AddNode(tree.get(), 10, 3, &cell), kRegionSuccess);
-    ASSERT_EQ(RCTB_AddNode(tree.get(), 20, 2, &face), kRegionSuccess);
-    ASSERT_EQ(RCTB_AddNode(tree.get(), -7, 1, &edge), kRegionSuccess);
-    ASSERT_EQ(RCTB_AddNode(tree.get(), 65536 * 3, 0, &point), kRegionSuccess);
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), 10, 3, &cell), kRegionSuccess);
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), 20, 2, &face), kRegionSuccess);
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), -7, 1, &edge), kRegionSuccess);
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), 65536 * 3, 0, &point), kRegionSuccess);
     // Repeats, a link to itself and links back up the tree, as the catalog accepts them.
     for (auto [parent, child] : {std::pair{cell, face}, {face, edge}, {face, edge}, {edge, point}, {cell, edge},
                                  {edge, edge}, {point, cell}}) {
-        ASSERT_EQ(RCTB_LinkNodes(tree.get(), parent, child), kRegionSuccess) << RCTB_LastError(tree.get());
+        ASSERT_EQ(RCTB_LinkNodes(tree.Handle(), parent, child), kRegionSuccess) << RCTB_LastError(tree.Handle());
     }
-    CatalogPtr catalog = MakeCatalog();
-    ASSERT_EQ(CKRC_AddMeshRegion(catalog.get(), RootOf(tree.get(), cell)), kRegionSuccess);
-    EXPECT_EQ(DescribeCatalog(catalog.get()), "10:3(20 -7) 20:2(-7) 196608:0(10) -7:1(196608 -7)");
+    Catalog catalog;
+    ASSERT_EQ(CKRC_AddMeshRegion(catalog.Handle(), RootOf(tree.Handle(), cell)), kRegionSuccess);
+    EXPECT_EQ(DescribeCatalog(catalog.Handle()), "10:3(20 -7) 20:2(-7) 196608:0(10) -7:1(196608 -7)");
 
     // The mesh faces: IMeshAuxiliary on dimension 3 alone, as the catalog decides; never the bulk ones.
-    RegionHandle cellRegion = RegionOf(catalog.get(), 10);
-    RegionHandle faceRegion = RegionOf(catalog.get(), 20);
+    RegionHandle cellRegion = RegionOf(catalog.Handle(), 10);
+    RegionHandle faceRegion = RegionOf(catalog.Handle(), 20);
     EXPECT_NE(QueryInterface<IMesh>(AsRegion(cellRegion)), nullptr);
     EXPECT_NE(QueryInterface<IMeshAuxiliary>(AsRegion(cellRegion)), nullptr);
     EXPECT_NE(QueryInterface<IMesh>(AsRegion(faceRegion)), nullptr);
@@ -63,65 +63,65 @@ TEST(TreeBuilder, NodesLinkedInCallOrderImportAsTheirRegions) {
 }
 
 TEST(TreeBuilder, ManyRootsOfOneTreeShareItsRegions) {
-    TreePtr tree = MakeTree();
+    RegionTree tree;
     RegionTreeNodeHandle a = nullptr, b = nullptr, shared = nullptr, loner = nullptr;
-    RCTB_AddNode(tree.get(), 1, 2, &a);
-    RCTB_AddNode(tree.get(), 2, 2, &b);
-    RCTB_AddNode(tree.get(), 3, 1, &shared);
-    RCTB_AddNode(tree.get(), 4, 0, &loner);
-    RCTB_LinkNodes(tree.get(), a, shared);
-    RCTB_LinkNodes(tree.get(), b, shared);
-    CatalogPtr catalog = MakeCatalog();
-    for (RegionTreeNodeHandle root : {a, b, loner}) CKRC_AddMeshRegion(catalog.get(), RootOf(tree.get(), root));
-    EXPECT_EQ(DescribeCatalog(catalog.get()), "1:2(3) 2:2(3) 3:1() 4:0()");
+    RCTB_AddNode(tree.Handle(), 1, 2, &a);
+    RCTB_AddNode(tree.Handle(), 2, 2, &b);
+    RCTB_AddNode(tree.Handle(), 3, 1, &shared);
+    RCTB_AddNode(tree.Handle(), 4, 0, &loner);
+    RCTB_LinkNodes(tree.Handle(), a, shared);
+    RCTB_LinkNodes(tree.Handle(), b, shared);
+    Catalog catalog;
+    for (RegionTreeNodeHandle root : {a, b, loner}) CKRC_AddMeshRegion(catalog.Handle(), RootOf(tree.Handle(), root));
+    EXPECT_EQ(DescribeCatalog(catalog.Handle()), "1:2(3) 2:2(3) 3:1() 4:0()");
     // A second catalog imports the same tree afresh: the tree's iterators start over.
-    CatalogPtr second = MakeCatalog();
-    for (RegionTreeNodeHandle root : {a, b, loner}) CKRC_AddMeshRegion(second.get(), RootOf(tree.get(), root));
-    EXPECT_EQ(DescribeCatalog(second.get()), DescribeCatalog(catalog.get()));
+    Catalog second;
+    for (RegionTreeNodeHandle root : {a, b, loner}) CKRC_AddMeshRegion(second.Handle(), RootOf(tree.Handle(), root));
+    EXPECT_EQ(DescribeCatalog(second.Handle()), DescribeCatalog(catalog.Handle()));
 }
 
 TEST(TreeBuilder, AnIdAddedAgainAnswersItsNodeWithTheSameDimensionAndIsRefusedWithAnother) {
-    TreePtr tree = MakeTree();
+    RegionTree tree;
     RegionTreeNodeHandle first = nullptr, again = nullptr;
-    ASSERT_EQ(RCTB_AddNode(tree.get(), 5, 1, &first), kRegionSuccess);
-    EXPECT_STREQ(RCTB_LastError(tree.get()), "");
-    ASSERT_EQ(RCTB_AddNode(tree.get(), 5, 1, &again), kRegionSuccess);
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), 5, 1, &first), kRegionSuccess);
+    EXPECT_STREQ(RCTB_LastError(tree.Handle()), "");
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), 5, 1, &again), kRegionSuccess);
     EXPECT_EQ(again, first);
     RegionTreeNodeHandle refused = first;
-    EXPECT_EQ(RCTB_AddNode(tree.get(), 5, 2, &refused), kRegionFailure);
+    EXPECT_EQ(RCTB_AddNode(tree.Handle(), 5, 2, &refused), kRegionFailure);
     EXPECT_EQ(refused, nullptr);
-    EXPECT_STREQ(RCTB_LastError(tree.get()), "id 5 was added with dimension 1; now 2");
+    EXPECT_STREQ(RCTB_LastError(tree.Handle()), "id 5 was added with dimension 1; now 2");
     // The node kept its dimension.
-    CatalogPtr catalog = MakeCatalog();
-    CKRC_AddMeshRegion(catalog.get(), RootOf(tree.get(), first));
-    EXPECT_EQ(DescribeCatalog(catalog.get()), "5:1()");
+    Catalog catalog;
+    CKRC_AddMeshRegion(catalog.Handle(), RootOf(tree.Handle(), first));
+    EXPECT_EQ(DescribeCatalog(catalog.Handle()), "5:1()");
 }
 
 TEST(TreeBuilder, CallerPointersAreReadBackFromNodesAndFromImportedRegions) {
-    TreePtr tree = MakeTree();
+    RegionTree tree;
     int cellData = 0, faceData = 0;
     RegionTreeNodeHandle cell = nullptr, face = nullptr, bare = nullptr;
-    RCTB_AddNode(tree.get(), 1, 3, &cell);
-    RCTB_AddNode(tree.get(), 2, 2, &face);
-    RCTB_AddNode(tree.get(), 3, 2, &bare);
-    RCTB_LinkNodes(tree.get(), cell, face);
-    RCTB_LinkNodes(tree.get(), cell, bare);
+    RCTB_AddNode(tree.Handle(), 1, 3, &cell);
+    RCTB_AddNode(tree.Handle(), 2, 2, &face);
+    RCTB_AddNode(tree.Handle(), 3, 2, &bare);
+    RCTB_LinkNodes(tree.Handle(), cell, face);
+    RCTB_LinkNodes(tree.Handle(), cell, bare);
     void* data = &cellData;
-    ASSERT_EQ(RCTB_GetNodeData(tree.get(), cell, &data), kRegionSuccess);
+    ASSERT_EQ(RCTB_GetNodeData(tree.Handle(), cell, &data), kRegionSuccess);
     EXPECT_EQ(data, nullptr);
-    ASSERT_EQ(RCTB_SetNodeData(tree.get(), cell, &cellData), kRegionSuccess);
-    ASSERT_EQ(RCTB_SetNodeData(tree.get(), face, &faceData), kRegionSuccess);
-    ASSERT_EQ(RCTB_GetNodeData(tree.get(), face, &data), kRegionSuccess);
+    ASSERT_EQ(RCTB_SetNodeData(tree.Handle(), cell, &cellData), kRegionSuccess);
+    ASSERT_EQ(RCTB_SetNodeData(tree.Handle(), face, &faceData), kRegionSuccess);
+    ASSERT_EQ(RCTB_GetNodeData(tree.Handle(), face, &data), kRegionSuccess);
     EXPECT_EQ(data, &faceData);
 
-    CatalogPtr catalog = MakeCatalog();
-    CKRC_AddMeshRegion(catalog.get(), RootOf(tree.get(), cell));
+    Catalog catalog;
+    CKRC_AddMeshRegion(catalog.Handle(), RootOf(tree.Handle(), cell));
     // Set after the import: the region reaches the node itself, not a copy.
-    RCTB_SetNodeData(tree.get(), bare, &faceData);
+    RCTB_SetNodeData(tree.Handle(), bare, &faceData);
     for (auto [id, expected] : {std::pair<int, void*>{1, &cellData}, {2, &faceData}, {3, &faceData}}) {
         SCOPED_TRACE(id);
         data = nullptr;
-        EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.get(), id), &data), kRegionSuccess);
+        EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.Handle(), id), &data), kRegionSuccess);
         EXPECT_EQ(data, expected);
     }
 }
@@ -148,10 +148,10 @@ TEST(TreeBuilder, RegionsTheBuilderDidNotMakeHaveNoNodeData) {
     for (IMesh* mesh : {static_cast<IMesh*>(&ownMesh), static_cast<IMesh*>(nullptr)}) {
         SCOPED_TRACE(mesh ? "a mesh of the caller's" : "no mesh");
         OwnNode node(mesh);
-        CatalogPtr catalog = MakeCatalog();
-        CKRC_AddMeshRegion(catalog.get(), reinterpret_cast<MeshRegionHandle>(static_cast<Kvr::DataInterfaces::IMeshRegion*>(&node)));
+        Catalog catalog;
+        CKRC_AddMeshRegion(catalog.Handle(), reinterpret_cast<MeshRegionHandle>(static_cast<Kvr::DataInterfaces::IMeshRegion*>(&node)));
         void* data = &node;
-        EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.get(), 9), &data), kRegionFailure);
+        EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.Handle(), 9), &data), kRegionFailure);
         EXPECT_EQ(data, nullptr);
         EXPECT_STREQ(RCTB_LastError(nullptr), "region 9 was not imported from a tree of the builder");
     }
@@ -249,51 +249,51 @@ TEST(TreeBuilder, BadInputIsRefusedWithAMessageAndChangesNothing) {
          "entry 2: id 7 was given dimension 0 at entry 0; now 1"},
     };
 
-    TreePtr other = MakeTree();
+    RegionTree other;
     RegionTreeNodeHandle otherNode = nullptr;
-    RCTB_AddNode(other.get(), 2, 1, &otherNode);
+    RCTB_AddNode(other.Handle(), 2, 1, &otherNode);
     for (const RefusedCall& row : table) {
         SCOPED_TRACE(row.what);
-        TreePtr tree = MakeTree();
+        RegionTree tree;
         RegionTreeNodeHandle node = nullptr, child = nullptr;
-        RCTB_AddNode(tree.get(), 2, 1, &node);
-        RCTB_AddNode(tree.get(), 4, 1, &child);
-        RCTB_LinkNodes(tree.get(), node, child);
+        RCTB_AddNode(tree.Handle(), 2, 1, &node);
+        RCTB_AddNode(tree.Handle(), 4, 1, &child);
+        RCTB_LinkNodes(tree.Handle(), node, child);
         int nodeData = 0;
-        RCTB_SetNodeData(tree.get(), node, &nodeData);
+        RCTB_SetNodeData(tree.Handle(), node, &nodeData);
 
-        EXPECT_EQ(row.call(tree.get(), other.get(), node, otherNode), kRegionFailure);
-        EXPECT_STREQ(RCTB_LastError(row.recordedWithoutTree ? nullptr : tree.get()), row.message);
+        EXPECT_EQ(row.call(tree.Handle(), other.Handle(), node, otherNode), kRegionFailure);
+        EXPECT_STREQ(RCTB_LastError(row.recordedWithoutTree ? nullptr : tree.Handle()), row.message);
 
         // Nothing changed: still the two nodes, the one link, the data.
-        CatalogPtr catalog = MakeCatalog();
-        CKRC_AddMeshRegion(catalog.get(), RootOf(tree.get(), node));
+        Catalog catalog;
+        CKRC_AddMeshRegion(catalog.Handle(), RootOf(tree.Handle(), node));
         for (std::int32_t id : {1, 3, 7, 8}) {
             RegionTreeNodeHandle added = nullptr;
-            RCTB_AddNode(tree.get(), id, 0, &added);
-            CKRC_AddMeshRegion(catalog.get(), RootOf(tree.get(), added));
+            RCTB_AddNode(tree.Handle(), id, 0, &added);
+            CKRC_AddMeshRegion(catalog.Handle(), RootOf(tree.Handle(), added));
         }
-        EXPECT_EQ(DescribeCatalog(catalog.get()), "1:0() 2:1(4) 3:0() 4:1() 7:0() 8:0()");
+        EXPECT_EQ(DescribeCatalog(catalog.Handle()), "1:0() 2:1(4) 3:0() 4:1() 7:0() 8:0()");
         void* data = nullptr;
-        RCTB_GetNodeData(tree.get(), node, &data);
+        RCTB_GetNodeData(tree.Handle(), node, &data);
         EXPECT_EQ(data, &nodeData);
     }
     // The other tree was not touched either.
-    CatalogPtr catalog = MakeCatalog();
-    CKRC_AddMeshRegion(catalog.get(), RootOf(other.get(), otherNode));
-    EXPECT_EQ(DescribeCatalog(catalog.get()), "2:1()");
+    Catalog catalog;
+    CKRC_AddMeshRegion(catalog.Handle(), RootOf(other.Handle(), otherNode));
+    EXPECT_EQ(DescribeCatalog(catalog.Handle()), "2:1()");
 }
 
 TEST(TreeBuilder, BulkAndOneByOneFormsBuildTheSameTree) {
     const TreeArrays arrays = TangledArrays(400, 7);
-    TreePtr oneByOne = MakeTree();
-    const std::vector<RegionTreeNodeHandle> singleNodes = AddOneByOne(oneByOne.get(), arrays);
-    TreePtr bulk = MakeTree();
+    RegionTree oneByOne;
+    const std::vector<RegionTreeNodeHandle> singleNodes = AddOneByOne(oneByOne.Handle(), arrays);
+    RegionTree bulk;
     std::vector<RegionTreeNodeHandle> bulkNodes(arrays.Count());
-    ASSERT_EQ(RCTB_AddNodes(bulk.get(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
+    ASSERT_EQ(RCTB_AddNodes(bulk.Handle(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
                             arrays.childIndices.data(), bulkNodes.data()),
               kRegionSuccess)
-        << RCTB_LastError(bulk.get());
+        << RCTB_LastError(bulk.Handle());
     // A repeated id is one node in both forms.
     for (std::size_t a = 0; a < arrays.Count(); ++a) {
         for (std::size_t b = a + 1; b < arrays.Count(); ++b) {
@@ -302,14 +302,14 @@ TEST(TreeBuilder, BulkAndOneByOneFormsBuildTheSameTree) {
     }
 
     // The same catalog, and the import makes the same calls in the same order on both trees.
-    CatalogPtr fromOneByOne = MakeCatalog();
-    CatalogPtr fromBulk = MakeCatalog();
+    Catalog fromOneByOne;
+    Catalog fromBulk;
     RecordingFront oneByOneFront, bulkFront;
     for (std::size_t entry = 0; entry < arrays.Count(); entry += 37) {
-        CKRC_AddMeshRegion(fromOneByOne.get(), oneByOneFront.Root(RootOf(oneByOne.get(), singleNodes[entry])));
-        CKRC_AddMeshRegion(fromBulk.get(), bulkFront.Root(RootOf(bulk.get(), bulkNodes[entry])));
+        CKRC_AddMeshRegion(fromOneByOne.Handle(), oneByOneFront.Root(RootOf(oneByOne.Handle(), singleNodes[entry])));
+        CKRC_AddMeshRegion(fromBulk.Handle(), bulkFront.Root(RootOf(bulk.Handle(), bulkNodes[entry])));
     }
-    EXPECT_EQ(DescribeCatalog(fromBulk.get()), DescribeCatalog(fromOneByOne.get()));
+    EXPECT_EQ(DescribeCatalog(fromBulk.Handle()), DescribeCatalog(fromOneByOne.Handle()));
     EXPECT_GT(bulkFront.Records().size(), arrays.Count());
     EXPECT_TRUE(bulkFront.Records() == oneByOneFront.Records());
 }
@@ -318,34 +318,34 @@ TEST(TreeBuilder, ABulkCallResolvesIdsAlreadyInTheTreeToTheirNodes) {
     const TreeArrays arrays = TangledArrays(300, 11);
 
     // Some nodes exist before the bulk call, with a link of their own that stays first.
-    TreePtr bulk = MakeTree();
-    TreePtr reference = MakeTree();
+    RegionTree bulk;
+    RegionTree reference;
     std::vector<RegionTreeNodeHandle> earlier;
-    for (RegionTreeHandle tree : {bulk.get(), reference.get()}) {
+    for (RegionTreeHandle tree : {bulk.Handle(), reference.Handle()}) {
         RegionTreeNodeHandle extra = nullptr;
         RCTB_AddNode(tree, 1000000, 0, &extra);
         for (std::size_t entry = 0; entry < arrays.Count(); entry += 3) {
             RegionTreeNodeHandle node = nullptr;
             ASSERT_EQ(RCTB_AddNode(tree, arrays.ids[entry], arrays.dimensions[entry], &node), kRegionSuccess);
             RCTB_LinkNodes(tree, node, extra);
-            if (tree == bulk.get()) earlier.push_back(node);
+            if (tree == bulk.Handle()) earlier.push_back(node);
         }
     }
     std::vector<RegionTreeNodeHandle> bulkNodes(arrays.Count());
-    ASSERT_EQ(RCTB_AddNodes(bulk.get(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
+    ASSERT_EQ(RCTB_AddNodes(bulk.Handle(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
                             arrays.childIndices.data(), bulkNodes.data()),
               kRegionSuccess)
-        << RCTB_LastError(bulk.get());
-    const std::vector<RegionTreeNodeHandle> referenceNodes = AddOneByOne(reference.get(), arrays);
+        << RCTB_LastError(bulk.Handle());
+    const std::vector<RegionTreeNodeHandle> referenceNodes = AddOneByOne(reference.Handle(), arrays);
     for (std::size_t k = 0; k < earlier.size(); ++k) EXPECT_EQ(bulkNodes[3 * k], earlier[k]);
 
-    CatalogPtr fromReference = MakeCatalog();
-    CatalogPtr fromBulk = MakeCatalog();
+    Catalog fromReference;
+    Catalog fromBulk;
     for (std::size_t entry = 0; entry < arrays.Count(); entry += 29) {
-        CKRC_AddMeshRegion(fromReference.get(), RootOf(reference.get(), referenceNodes[entry]));
-        CKRC_AddMeshRegion(fromBulk.get(), RootOf(bulk.get(), bulkNodes[entry]));
+        CKRC_AddMeshRegion(fromReference.Handle(), RootOf(reference.Handle(), referenceNodes[entry]));
+        CKRC_AddMeshRegion(fromBulk.Handle(), RootOf(bulk.Handle(), bulkNodes[entry]));
     }
-    EXPECT_EQ(DescribeCatalog(fromBulk.get()), DescribeCatalog(fromReference.get()));
+    EXPECT_EQ(DescribeCatalog(fromBulk.Handle()), DescribeCatalog(fromReference.Handle()));
 }
 
 // A million nodes in one bulk call, imported and freed: nothing on the way may recurse per node.
@@ -366,22 +366,21 @@ TEST(TreeBuilder, AMillionNodeChainAndAMillionLeafStarImportAndFree) {
             }
             offsets[entry + 1] = children.size();
         }
-        TreePtr tree = MakeTree();
+        RegionTree tree;
         RegionTreeNodeHandle root = nullptr;
-        ASSERT_EQ(RCTB_AddNodes(tree.get(), kCount, ids.data(), dimensions.data(), offsets.data(), children.data(), nullptr),
+        ASSERT_EQ(RCTB_AddNodes(tree.Handle(), kCount, ids.data(), dimensions.data(), offsets.data(), children.data(), nullptr),
                   kRegionSuccess)
-            << RCTB_LastError(tree.get());
-        ASSERT_EQ(RCTB_AddNode(tree.get(), 0, 1, &root), kRegionSuccess);
-        CatalogPtr catalog = MakeCatalog();
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog.get(), RootOf(tree.get(), root)), kRegionSuccess);
+            << RCTB_LastError(tree.Handle());
+        ASSERT_EQ(RCTB_AddNode(tree.Handle(), 0, 1, &root), kRegionSuccess);
+        Catalog catalog;
+        ASSERT_EQ(CKRC_AddMeshRegion(catalog.Handle(), RootOf(tree.Handle(), root)), kRegionSuccess);
         RegionIteratorHandle regions = nullptr;
-        CKRC_GetRegions(catalog.get(), &regions);
+        CKRC_GetRegions(catalog.Handle(), &regions);
         EXPECT_EQ(IRegionIterator_Count(regions), kCount);
-        EXPECT_EQ(IRegionIterator_Count(IRegion_GetBounds(RegionOf(catalog.get(), 0))), chain ? 1u : kCount - 1);
+        EXPECT_EQ(IRegionIterator_Count(IRegion_GetBounds(RegionOf(catalog.Handle(), 0))), chain ? 1u : kCount - 1);
         void* data = &root;
-        EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.get(), kCount - 1), &data), kRegionSuccess);
+        EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.Handle(), kCount - 1), &data), kRegionSuccess);
         EXPECT_EQ(data, nullptr);
-        catalog.reset();
     }
 }
 

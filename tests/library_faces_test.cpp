@@ -12,6 +12,7 @@
 #include "Region.h"
 #include "RegionCatalog.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 
@@ -79,18 +80,17 @@ void ExpectAnswers(ISupportedInterface& object, const std::vector<Face>& faces) 
 
 // Two catalogs of the library. The first holds 1:3(2:2 3): region 1 with a mesh that offers every
 // face, region 2 of dimension 2 with a mesh that has an auxiliary face, region 3 without a mesh.
-class LibraryQuery : public ::testing::Test {
+class LibraryQuery : public ImportedCatalog {
 protected:
     void SetUp() override {
         tree.Node(1).SetMesh(&fullMesh);
         tree.Node(2).SetMesh(&auxiliaryMesh);
-        ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0);
-        ASSERT_EQ(CKRC_CreateRegionCatalog(&otherCatalog), 0);
-        ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), 0);
+        ASSERT_NO_FATAL_FAILURE(Import(tree.Root(), 1));
+        ASSERT_EQ(CKRC_CreateRegionCatalog(&otherCatalog), kRegionSuccess);
     }
     void TearDown() override {
         CKRC_FreeRegionCatalog(otherCatalog);
-        CKRC_FreeRegionCatalog(catalog);
+        ImportedCatalog::TearDown();
     }
 
     static CKORVANRegionCatalog& Concrete(RegionCatalogHandle handle) {
@@ -104,8 +104,7 @@ protected:
 
     FullMesh fullMesh;
     AuxiliaryMesh auxiliaryMesh;
-    MeshRegionTree tree{"1:3(2:2 3)"};
-    RegionCatalogHandle catalog = nullptr;
+    RecordingTree tree{"1:3(2:2 3)"};
     RegionCatalogHandle otherCatalog = nullptr;
 };
 

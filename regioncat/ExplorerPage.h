@@ -1,0 +1,13 @@
+// The explorer page of --html as the build made it (explorer/embed-page.cmake): the page's text cut
+// where regioncat puts the page's settings and the model's JSON document.
+#pragma once
+
+#include <string_view>
+
+struct ExplorerPageTemplate {
+    std::string_view beforeSettings;
+    std::string_view beforeModel;
+    std::string_view afterModel;
+};
+
+extern const ExplorerPageTemplate kExplorerPage;

@@ -1,0 +1,43 @@
+// The explorer page: the build's page template with the settings and the JSON document put in as
+// script data.
+#include "HtmlOutput.h"
+
+#include "ExplorerPage.h"
+#include "PendingOutput.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace {
+
+// Inside a <script> element only text starting with '<' can end it early ("</script") or change how
+// it is read ("<!--"). JSON has '<' only inside strings, where \u003c is the same character.
+void WriteScriptData(PendingOutput& out, std::string_view json) {
+    for (std::size_t found = json.find('<'); found != std::string_view::npos; found = json.find('<')) {
+        out.Write(json.substr(0, found));
+        out.Write("\\u003c");
+        json.remove_prefix(found + 1);
+    }
+    out.Write(json);
+}
+
+std::string SettingsJson(const ExplorerSettings& settings) {
+    nlohmann::json json{{"maxNodes", settings.maxNodes}};
+    if (settings.region) json["region"] = *settings.region;
+    if (settings.depth) json["depth"] = *settings.depth;
+    if (!settings.dimensions.empty()) json["dimensions"] = settings.dimensions;
+    return json.dump();
+}
+
+}  // namespace
+
+void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path) {
+    PendingOutput out(path);
+    out.Write(kExplorerPage.beforeSettings);
+    WriteScriptData(out, SettingsJson(settings));
+    out.Write(kExplorerPage.beforeModel);
+    WriteScriptData(out, jsonDocument);
+    out.Write(kExplorerPage.afterModel);
+    out.Commit();
+}

@@ -1,0 +1,21 @@
+// The explorer page of --html: one self-contained HTML file holding the model's JSON document.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How the page opens, read by its script.
+struct ExplorerSettings {
+    std::size_t maxNodes;               // the whole model is drawn only up to this many regions, as pictures are
+    std::optional<int32_t> region;      // selected when the page opens
+    std::optional<unsigned> depth;      // the neighbourhood's depth; the page's own default when none
+    std::vector<uint64_t> dimensions;   // the dimensions shown at first; all when empty
+};
+
+// Writes the page to `path`, with `jsonDocument` (the text that --json prints) inside it as data:
+// beside `path`, then renamed onto it, so that a failure leaves `path` as it was. Throws OutputError
+// when the file cannot be written.
+void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path);

@@ -1,0 +1,38 @@
+# Checks shared by the package tests (run-deb-package.cmake, run-zip-package.cmake): what a package
+# must hold, and that every version it states is the one of the build's project(VERSION).
+
+include(${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake)
+
+# rc_package_check_files(<package> <listing> <install root> <path>...): the package's `listing` (one
+# path a line) holds every file that installing the build puts under `install root`, and each
+# `path` named (a regular expression over the listing).
+function(rc_package_check_files package listing install_root)
+    file(GLOB_RECURSE installed RELATIVE ${install_root} ${install_root}/*)
+    foreach(file IN LISTS installed)
+        string(FIND "${listing}" "${file}\n" found)
+        if(found EQUAL -1)
+            message(FATAL_ERROR "${package} lacks ${file}, which the install rules install")
+        endif()
+    endforeach()
+    foreach(expected IN LISTS ARGN)
+        if(NOT listing MATCHES "${expected}")
+            message(FATAL_ERROR "${package} holds nothing matching ${expected}")
+        endif()
+    endforeach()
+endfunction()
+
+# rc_package_check_versions(<version> <libdir>): the pkg-config files and the CMake package version
+# file under the unpacked package's `libdir` state `version`.
+function(rc_package_check_versions version libdir)
+    foreach(pc_file regioncatalog regiontree)
+        file(STRINGS ${libdir}/pkgconfig/${pc_file}.pc stated REGEX "^Version: ")
+        if(NOT stated STREQUAL "Version: ${version}")
+            message(FATAL_ERROR "${pc_file}.pc states '${stated}', the project ${version}")
+        endif()
+    endforeach()
+    set(PACKAGE_FIND_VERSION ${version})
+    include(${libdir}/cmake/RegionCatalog/RegionCatalogConfigVersion.cmake)
+    if(NOT PACKAGE_VERSION STREQUAL version OR NOT PACKAGE_VERSION_EXACT)
+        message(FATAL_ERROR "RegionCatalogConfigVersion.cmake states ${PACKAGE_VERSION}, the project ${version}")
+    endif()
+endfunction()

@@ -17,7 +17,7 @@ namespace rctest {
 namespace {
 
 TEST(CatalogArraysNullArguments, EveryNullIsAnsweredWithAMessage) {
-    CatalogPtr catalog = MakeCatalog();
+    Catalog catalog;
     const struct {
         const char* call;
         RegionCatalogInterface catalog;
@@ -25,7 +25,7 @@ TEST(CatalogArraysNullArguments, EveryNullIsAnsweredWithAMessage) {
         const char* message;
     } rows[] = {
         {"RCCA_ReadCatalog(NULL, &arrays)", nullptr, true, "catalog is null"},
-        {"RCCA_ReadCatalog(catalog, NULL)", InterfaceOf(catalog.get()), false, "arrays out-pointer is null"},
+        {"RCCA_ReadCatalog(catalog, NULL)", InterfaceOf(catalog.Handle()), false, "arrays out-pointer is null"},
         {"RCCA_ReadCatalog(NULL, NULL)", nullptr, false, "arrays out-pointer is null"},
     };
     for (const auto& row : rows) {
@@ -55,20 +55,20 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
 #if defined(_WIN32)
     GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
 #endif
-    TreePtr tree = MakeTree();
-    CatalogPtr catalog = MakeCatalog();
+    RegionTree tree;
+    Catalog catalog;
     const TreeArrays model = TangledArrays(120, 11);
-    const std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.get(), model);
+    const std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.Handle(), model);
     for (RegionTreeNodeHandle node : nodes) {
         MeshRegionHandle root = nullptr;
-        RCTB_GetMeshRegion(tree.get(), node, &root);
-        CKRC_AddMeshRegion(catalog.get(), root);
+        RCTB_GetMeshRegion(tree.Handle(), node, &root);
+        CKRC_AddMeshRegion(catalog.Handle(), root);
     }
-    const ArraysContent expected = ReadRegionByRegion(catalog.get());
-    auto& regions = *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.get()))->GetRegions();
+    const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
+    auto& regions = *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
     // Interface identities are made on first use and kept: one read first makes them, so that what
     // the loop counts is the call's own.
-    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.get())));
+    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.Handle())));
 
     std::size_t failing = 0;
     for (;; ++failing) {
@@ -84,7 +84,7 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
         const std::size_t liveBefore = LiveAllocations();
         RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
         RegionStatus status = kRegionSuccess;
-        const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(InterfaceOf(catalog.get()), &arrays); });
+        const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(InterfaceOf(catalog.Handle()), &arrays); });
         EXPECT_FALSE(run.threwBadAlloc);
         EXPECT_EQ(RemainingIds(regions), remaining);
         if (!run.failed) {

@@ -61,20 +61,20 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TreePtr tree = MakeTree();
-        CatalogPtr catalog = MakeCatalog();
-        ImportTangled(tree.get(), catalog.get(), row.entries, row.seed);
+        RegionTree tree;
+        Catalog catalog;
+        ImportTangled(tree.Handle(), catalog.Handle(), row.entries, row.seed);
         if (row.removeEvery > 0) {
-            auto* writeable = QueryInterface<IRegionCatalogWriteable>(reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.get())));
+            auto* writeable = QueryInterface<IRegionCatalogWriteable>(reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.Handle())));
             ASSERT_NE(writeable, nullptr);
-            const std::vector<std::int64_t> ids = ReadRegionByRegion(catalog.get()).ids;
+            const std::vector<std::int64_t> ids = ReadRegionByRegion(catalog.Handle()).ids;
             for (std::size_t k = 0; k < ids.size(); k += static_cast<std::size_t>(row.removeEvery)) {
                 writeable->RemoveRegion(static_cast<std::int32_t>(ids[k]));
                 if (row.addAgain) writeable->AddRegion(new CallerRegion(ids[k], 7));
             }
         }
-        const ArraysContent expected = ReadRegionByRegion(catalog.get());
-        ArraysPtr arrays = Read(InterfaceOf(catalog.get()));
+        const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
+        ArraysPtr arrays = Read(InterfaceOf(catalog.Handle()));
         ASSERT_NE(arrays, nullptr);
         EXPECT_TRUE(ContentOf(*arrays) == expected);
         if (row.removeEvery > 0) {
@@ -122,28 +122,28 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
     for (const PositionCase& row : cases) {
         SCOPED_TRACE(row.name);
         // 1 over 2 and 3, 2 over 3, and 4 alone.
-        TreePtr tree = MakeTree();
-        CatalogPtr catalog = MakeCatalog();
+        RegionTree tree;
+        Catalog catalog;
         TreeArrays model;
         model.Add(1, 2, {1, 2});
         model.Add(2, 1, {2});
         model.Add(3, 0, {});
         model.Add(4, 0, {});
-        std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.get(), model);
+        std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.Handle(), model);
         for (std::size_t root : {0, 3}) {
             MeshRegionHandle handle = nullptr;
-            RCTB_GetMeshRegion(tree.get(), nodes[root], &handle);
-            CKRC_AddMeshRegion(catalog.get(), handle);
+            RCTB_GetMeshRegion(tree.Handle(), nodes[root], &handle);
+            CKRC_AddMeshRegion(catalog.Handle(), handle);
         }
-        auto* face = reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.get()));
+        auto* face = reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.Handle()));
         Iterator& regions = *face->GetRegions();
         RegionHandle one = nullptr;
-        CKRC_GetRegion(catalog.get(), 1, &one);
+        CKRC_GetRegion(catalog.Handle(), 1, &one);
         Iterator& bounds = *QueryInterface<IRegionInfo>(reinterpret_cast<Kvr::DataInterfaces::IRegion*>(one))->GetBoundingRegions();
         row.moveRegions(regions);
         row.moveBounds(bounds);
 
-        ArraysPtr arrays = Read(InterfaceOf(catalog.get()));
+        ArraysPtr arrays = Read(InterfaceOf(catalog.Handle()));
         ASSERT_NE(arrays, nullptr);
         EXPECT_EQ(arrays->count, 4u);
 

@@ -1,6 +1,7 @@
 // The library against its floor (Floor.h), on block and chain models: import, lookup of every id in
-// shuffled order through both exported lookups, a walk through the exported functions, names as
-// BSTRs, free, and the heap that an import keeps. Library and floor run in one process and take
+// shuffled order through both exported lookups, a walk through the exported functions, the same
+// data read as arrays in one call (beside the floor's walk), names as BSTRs, free, and the heap that
+// an import keeps. Library and floor run in one process and take
 // turns phase by phase; each phase is repeated, and the table gives the median of each side and the
 // ratio of the two medians, which drifts far less on a busy machine than either figure alone.
 //
@@ -28,6 +29,7 @@
 #include "ChainModel.h"
 #include "CountingAllocator.h"
 #include "Floor.h"
+#include <regioncatalog/regionarrays.h>
 #include <regioncatalog/regioncatalog.h>
 
 namespace rcbench {
@@ -63,7 +65,7 @@ Model MakeModel(const std::string& modelName) {
     throw std::invalid_argument("unknown model kind " + kind);
 }
 
-enum Phase { kImport, kLookupByInterface, kLookupByHandle, kWalk, kNames, kFree, kLiveBytes, kAllocations, kPhaseCount };
+enum Phase { kImport, kLookupByInterface, kLookupByHandle, kWalk, kArrays, kNames, kFree, kLiveBytes, kAllocations, kPhaseCount };
 
 struct PhaseInfo {
     const char* key;    // for the CSV
@@ -74,6 +76,7 @@ constexpr PhaseInfo kPhases[kPhaseCount] = {
     {"lookup_interface", "lookup IRegionCatalog_GetRegion, ns"},
     {"lookup_handle", "lookup CKRC_GetRegion, ns"},
     {"walk", "walk, ns"},
+    {"arrays", "arrays (floor: walk), ns"},
     {"names", "names, ns"},
     {"free", "free, ns"},
     {"live_bytes", "live bytes"},
@@ -97,8 +100,10 @@ double NanosecondsSince(Clock::time_point start) {
 
 // Walk, lookup and names sums must agree between the two sides, or one of them did other work.
 struct Checks {
-    std::uint64_t walk = 0, found = 0, names = 0;
-    bool operator==(const Checks& other) const { return walk == other.walk && found == other.found && names == other.names; }
+    std::uint64_t walk = 0, arrays = 0, found = 0, names = 0;
+    bool operator==(const Checks& other) const {
+        return walk == other.walk && arrays == other.arrays && found == other.found && names == other.names;
+    }
 };
 
 std::uint64_t NameSum(wchar_t* name) {
@@ -158,6 +163,19 @@ public:
             IRegionIterator_Reset(bounds);
             while (IRegionIterator_Next(bounds)) sum += static_cast<std::uint64_t>(IRegion_Id(IRegionIterator_Current(bounds)));
         }
+        return sum;
+    }
+
+    // The walk's data read as arrays in one call, and freed.
+    std::uint64_t Arrays() const {
+        RegionCatalogInterface face = nullptr;
+        CKRC_GetIRegionCatalog(catalog, &face);
+        RegionCatalogArrays* arrays = nullptr;
+        if (RCCA_ReadCatalog(face, &arrays) != kRegionSuccess) throw std::runtime_error(RCCA_LastError());
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < arrays->count; ++i) sum += static_cast<std::uint64_t>(arrays->ids[i]) + arrays->dimensions[i];
+        for (std::size_t i = 0; i < arrays->boundCount; ++i) sum += static_cast<std::uint64_t>(arrays->boundIds[i]);
+        RCCA_FreeArrays(arrays);
         return sum;
     }
 
@@ -304,6 +322,8 @@ ModelResult Measure(const Model& model, int repetitions) {
         for (int turn = 0; turn < 3; ++turn) lookups[(repetition + turn) % 3]();
         inTurn([&] { time[0][kWalk] = TimePasses(passes, libraryChecks.walk, [&] { return library.Walk(); }); },
                [&] { time[1][kWalk] = TimePasses(passes, floorChecks.walk, [&] { return floor.Walk(); }); });
+        inTurn([&] { time[0][kArrays] = TimePasses(passes, libraryChecks.arrays, [&] { return library.Arrays(); }); },
+               [&] { time[1][kArrays] = TimePasses(passes, floorChecks.arrays, [&] { return floor.Walk(); }); });
         inTurn([&] { time[0][kNames] = TimePasses(passes, libraryChecks.names, [&] { return library.Names(); }); },
                [&] { time[1][kNames] = TimePasses(passes, floorChecks.names, [&] { return floor.Names(); }); });
         inTurn([&] { time[0][kFree] += library.Free(); }, [&] { time[1][kFree] += floor.Free(); });

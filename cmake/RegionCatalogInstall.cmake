@@ -1,6 +1,6 @@
-# Install rules: the four libraries, the public headers, the RegionCatalog CMake package that gives
-# consumers the imported targets RegionCatalog::regioncatalog, ::regiontree, ::interfaces,
-# ::KvrSupportedInterface and ::Bedrock, and the pkg-config files regioncatalog.pc and regiontree.pc.
+# Install rules: the five libraries, the public headers, the RegionCatalog CMake package that gives
+# consumers the imported targets RegionCatalog::regioncatalog, ::regiontree, ::regionarrays, ::interfaces,
+# ::KvrSupportedInterface and ::Bedrock, and the pkg-config files regioncatalog.pc, regiontree.pc and regionarrays.pc.
 
 include(CMakePackageConfigHelpers)
 
@@ -8,11 +8,11 @@ set(REGIONCATALOG_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/RegionCatalog)
 
 if(NOT WIN32)
     # The installed libraries find their companions beside them, whatever the consumer's search path.
-    set_target_properties(regioncatalog regiontree PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(regioncatalog regiontree regionarrays PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
 # DLLs go to bin/, their import libraries and the shared objects to lib/.
-install(TARGETS regioncatalog regiontree regioncatalog_interfaces KvrSupportedInterface Bedrock
+install(TARGETS regioncatalog regiontree regionarrays regioncatalog_interfaces KvrSupportedInterface Bedrock
     EXPORT RegionCatalogTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -59,7 +59,7 @@ rc_pc_libs(REGIONTREE_PC_LIBS regiontree)
 if(WIN32)
     string(APPEND REGIONCATALOG_PC_LIBS " -loleaut32")
 endif()
-foreach(pc_file regioncatalog regiontree)
+foreach(pc_file regioncatalog regiontree regionarrays)
     configure_file(cmake/${pc_file}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc_file}.pc @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc_file}.pc DESTINATION ${REGIONCATALOG_PKGCONFIG_DIR})
 endforeach()

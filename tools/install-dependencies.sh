@@ -2,8 +2,8 @@
 # Installs the Debian packages the build needs, only when one is missing, and the graph library of
 # regioncat's explorer page with npm.
 #   install-dependencies.sh          everything: library, tests, sanitizers, clang + libc++, fuzzing,
-#                                    memcheck, benchmarks, regioncat and its browser tests, the API
-#                                    reference, the Debian package, Windows + Wine
+#                                    memcheck, benchmarks, regioncat and its browser tests, the Python
+#                                    package, the API reference, the Debian package, Windows + Wine
 #   install-dependencies.sh --demo   only what building the library and its demo needs
 set -eu
 
@@ -11,7 +11,9 @@ demo_packages="cmake ninja-build g++ libboost-dev"
 all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib valgrind clang libc++-dev
     libc++abi-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
     gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev python3-jsonschema
-    chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file"
+    chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file
+    python3-venv python3-setuptools python3-wheel python3-pip pybind11-dev python3-numpy python3-gmsh
+    python3-networkx"
 
 explorer=""
 case "${1:-}" in

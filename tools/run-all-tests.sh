@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
-# the API reference with Doxygen's warnings as errors, the Debian package of a Release build unpacked
-# and used by the consumer projects, the same suite under AddressSanitizer + UndefinedBehaviorSanitizer
-# with leak checking, the benchmarks (built optimised and run once on small models, so that they
-# cannot rot), the suite built with clang and libc++ (without benchmarks: Google Benchmark is
-# installed for libstdc++ only), valgrind memcheck of the demo and the C example, the
-# concurrent-catalogs program under ThreadSanitizer, every fuzz target for a bounded number of
-# executions (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows DLLs with their suite
-# under Wine, the zip package among it. Build folders go under build/, one per preset of
+# the Python package installed into a venv with its pytest suite, the API reference with Doxygen's
+# warnings as errors, the Debian package of a Release build unpacked and used by the consumer
+# projects, the same C++ suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak
+# checking, the benchmarks (built optimised and run once on small models, so that they cannot rot),
+# the suite built with clang and libc++ (without benchmarks: Google Benchmark is installed for
+# libstdc++ only), valgrind memcheck of the demo and the C example, the concurrent-catalogs program
+# under ThreadSanitizer, every fuzz target for a bounded number of executions
+# (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows DLLs with their suite under Wine,
+# the zip package among it. Build folders go under build/, one per preset of
 # CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,13 @@ step "Linux: build and test"
 cmake --preset linux
 cmake --build "$root/build/linux" -j "$jobs"
 ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
+
+step "Python: the package installed into a venv of Debian's Python, its tests"
+/usr/bin/python3 -m venv --system-site-packages "$root/build/python-venv"
+"$root/build/python-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
+# Run from the root, which holds no package: the tests import the installed one. Exit 5 (no tests) fails.
+REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" "$root/build/python-venv/bin/python" -m pytest -q "$root/python/tests"
+"$root/build/python-venv/bin/python" "$root/bench/python_bench.py" --quick >/dev/null
 
 step "API reference: Doxygen over the public headers, every warning an error"
 cmake --build "$root/build/linux" --target docs

@@ -1,0 +1,255 @@
+// A catalog into flat arrays in three passes: the catalog's iterator walked for the regions alone,
+// then each region read (the next ones fetched ahead, so that their cache misses overlap), then the
+// bounding regions resolved to positions by identity, which also gives their ids without touching
+// them, and the transpose counted out. The catalog's iterator and each region's bounding-region
+// iterator are shared with every other holder, so each is put back where it stood, also when
+// something throws.
+#include "CatalogArrays.h"
+
+#include <cstddef>
+#include <limits>
+
+#include <regioncatalog/InterfaceQuery.h>
+
+namespace Kvr {
+namespace CatalogArrays {
+
+using DataInterfaces::IIterator;
+using DataInterfaces::IRegion;
+using DataInterfaces::IRegionCatalog;
+using DataInterfaces::IRegionInfo;
+
+namespace {
+
+constexpr std::size_t kNotFound = std::numeric_limits<std::size_t>::max();
+
+RegionHandle ToHandle(IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
+IRegion* AsRegion(RegionHandle region) { return reinterpret_cast<IRegion*>(region); }
+
+// Where a shared region iterator stands. Next(0) tells an iterator on an element from one on none
+// without moving it, and without the exception that Current() throws on none.
+struct StandingPlace {
+    IRegion* region = nullptr;  // null: on no element
+    bool stepped = true;        // false: a Reset left it on its first element, not yet stepped onto
+};
+
+// The catalog's iterator: at its end, or on an entry. On the first entry, Ready (after Reset) and
+// Walking differ only in what the next step does, so one step tells them apart; the walk that
+// follows resets it anyway.
+StandingPlace CatalogPlaceOf(IIterator<IRegion>& iterator) {
+    StandingPlace place;
+    if (!iterator.Next(0)) return place;
+    place.region = iterator.Current();
+    place.stepped = !(iterator.Next(1) && iterator.Current() == place.region);
+    return place;
+}
+
+// Puts an iterator back on `place`, given the position of its region in the walk when known.
+void Restore(IIterator<IRegion>& iterator, const StandingPlace& place, std::size_t position, bool atEndAlready) {
+    if (place.region == nullptr) {
+        if (!atEndAlready) {
+            while (iterator.Next(1)) {
+            }
+        }
+        return;
+    }
+    iterator.Reset();
+    if (!place.stepped) return;
+    if (position != kNotFound) {
+        iterator.Next(position + 1);
+        return;
+    }
+    while (iterator.Next(1)) {
+        if (iterator.Current() == place.region) return;
+    }
+}
+
+// The region's info, or null when it has none. Unlike the library's own query, a question that
+// throws (out of memory making an identity, say) fails the read instead of reading as "no info".
+IRegionInfo* InfoOf(IRegion& region) {
+    const SupportedInterface::InterfaceID& identity = SupportedInterface::InterfaceIdOf<IRegionInfo>();
+    if (!region.Supports(identity)) return nullptr;
+    return static_cast<IRegionInfo*>(region.GetInterface(identity).object);
+}
+
+// Reads one region's bounding regions onto the link arrays: the pointer of each waits in
+// boundIndices until the table of positions exists.
+void ReadBounds(IRegion& region, OwnedArrays& out) {
+    IRegionInfo* info = InfoOf(region);
+    if (info == nullptr) return;
+    IIterator<IRegion>& bounds = *info->GetBoundingRegions();
+    const bool onElement = bounds.Next(0);
+    IRegion* const standing = onElement ? bounds.Current() : nullptr;
+    std::size_t standingPosition = kNotFound;
+    bounds.Reset();
+    try {
+        for (std::size_t position = 0; bounds.Next(1); ++position) {
+            IRegion* bound = bounds.Current();
+            if (bound == standing && standingPosition == kNotFound) standingPosition = position;
+            out.boundIndices.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(bound)));
+        }
+    } catch (...) {
+        bounds.Reset();
+        if (onElement && standingPosition != kNotFound) bounds.Next(standingPosition + 1);
+        throw;
+    }
+    bounds.Reset();
+    if (onElement && standingPosition != kNotFound) bounds.Next(standingPosition + 1);
+}
+
+// Positions of regions by identity. Regions made one after another lie near each other, and so do
+// their slots when the slot is the address itself, less the bits of one region's size (a few
+// hundred bytes): the lookups of one region's bounding regions then share cache lines. Addresses that pile up in a few slots make the table
+// start over with a mixing hash.
+class PositionTable {
+public:
+    explicit PositionTable(const std::vector<RegionHandle>& regions) {
+        std::size_t capacity = 2;
+        while (capacity < regions.size() + regions.size() / 2) capacity *= 2;
+        mask = capacity - 1;
+        for (unsigned bit = 0; (std::size_t{1} << bit) < capacity; ++bit) bits = bit + 1;
+        slots.assign(capacity, Slot{nullptr, -1});
+        if (!Fill(regions, 4 * regions.size() + 64)) {
+            mixed = true;
+            slots.assign(capacity, Slot{nullptr, -1});
+            Fill(regions, std::numeric_limits<std::size_t>::max());
+        }
+    }
+
+    // The position of `region`, or -1 when it is not in the table.
+    std::int64_t Find(const IRegion* region) const {
+        for (std::size_t slot = SlotOf(region);; slot = (slot + 1) & mask) {
+            const Slot& entry = slots[slot];
+            if (entry.region == region) return entry.position;
+            if (entry.region == nullptr) return -1;
+        }
+    }
+
+private:
+    struct Slot {
+        const IRegion* region;
+        std::int64_t position;
+    };
+
+    std::size_t SlotOf(const IRegion* region) const {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(region));
+        if (!mixed) return static_cast<std::size_t>((address >> 8) & mask);
+        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+    }
+
+    // Inserts every region, the first of repeats; false when the probes pass `probeLimit`.
+    bool Fill(const std::vector<RegionHandle>& regions, std::size_t probeLimit) {
+        std::size_t probes = 0;
+        for (std::size_t position = 0; position < regions.size(); ++position) {
+            const IRegion* region = AsRegion(regions[position]);
+            std::size_t slot = SlotOf(region);
+            while (slots[slot].region != nullptr && slots[slot].region != region) {
+                slot = (slot + 1) & mask;
+                if (++probes > probeLimit) return false;
+            }
+            if (slots[slot].region == nullptr) slots[slot] = Slot{region, static_cast<std::int64_t>(position)};
+        }
+        return true;
+    }
+
+    std::vector<Slot> slots;
+    std::size_t mask = 0;
+    unsigned bits = 1;
+    bool mixed = false;
+};
+
+// A bounding region outside the catalog is asked for its id; one inside has it in `ids`.
+void ResolveAndTranspose(OwnedArrays& out) {
+    const PositionTable table(out.regions);
+    const std::size_t count = out.ids.size();
+    out.boundIds.resize(out.boundIndices.size());
+    out.boundedOffsets.assign(count + 1, 0);
+    for (std::size_t link = 0; link < out.boundIndices.size(); ++link) {
+        auto* bound = reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(out.boundIndices[link]));
+        const std::int64_t position = table.Find(bound);
+        out.boundIndices[link] = position;
+        if (position >= 0) {
+            out.boundIds[link] = out.ids[static_cast<std::size_t>(position)];
+            ++out.boundedOffsets[static_cast<std::size_t>(position) + 1];
+        } else {
+            out.boundIds[link] = bound->Id();
+        }
+    }
+    for (std::size_t region = 0; region < count; ++region) out.boundedOffsets[region + 1] += out.boundedOffsets[region];
+    out.boundedIndices.resize(static_cast<std::size_t>(out.boundedOffsets[count]));
+    // Each row is filled through its start offset, which ends at the next row's start; shifting the
+    // offsets by one restores the starts.
+    for (std::size_t region = 0; region < count; ++region) {
+        for (auto link = out.boundOffsets[region]; link < out.boundOffsets[region + 1]; ++link) {
+            const std::int64_t target = out.boundIndices[static_cast<std::size_t>(link)];
+            if (target < 0) continue;
+            out.boundedIndices[static_cast<std::size_t>(out.boundedOffsets[static_cast<std::size_t>(target)]++)] =
+                static_cast<std::int64_t>(region);
+        }
+    }
+    for (std::size_t region = count; region > 0; --region) out.boundedOffsets[region] = out.boundedOffsets[region - 1];
+    out.boundedOffsets[0] = 0;
+}
+
+}  // namespace
+
+OwnedArrays::OwnedArrays() : RegionCatalogArrays{} {}
+
+void OwnedArrays::Publish() {
+    count = ids.size();
+    boundCount = boundIds.size();
+    boundedCount = boundedIndices.size();
+    RegionCatalogArrays::ids = ids.data();
+    RegionCatalogArrays::dimensions = dimensions.data();
+    RegionCatalogArrays::boundOffsets = boundOffsets.data();
+    RegionCatalogArrays::boundIds = boundIds.data();
+    RegionCatalogArrays::boundIndices = boundIndices.data();
+    RegionCatalogArrays::boundedOffsets = boundedOffsets.data();
+    RegionCatalogArrays::boundedIndices = boundedIndices.data();
+    RegionCatalogArrays::regions = regions.data();
+}
+
+void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
+    IIterator<IRegion>& iterator = *catalog.GetRegions();
+    const StandingPlace place = CatalogPlaceOf(iterator);
+    std::size_t standingPosition = kNotFound;
+    bool atEnd = false;
+    try {
+        out.regions.reserve(iterator.Count());
+        iterator.Reset();
+        while (iterator.Next(1)) {
+            IRegion* region = iterator.Current();
+            if (region == place.region && standingPosition == kNotFound) standingPosition = out.regions.size();
+            out.regions.push_back(ToHandle(region));
+        }
+        atEnd = true;
+    } catch (...) {
+        try {
+            Restore(iterator, place, standingPosition, atEnd);
+        } catch (...) {
+            // The first failure is the one to report; the iterator is as far as it got.
+        }
+        throw;
+    }
+    Restore(iterator, place, standingPosition, atEnd);
+
+    const std::size_t count = out.regions.size();
+    out.ids.resize(count);
+    out.dimensions.resize(count);
+    out.boundOffsets.resize(count + 1);
+    out.boundOffsets[0] = 0;
+    constexpr std::size_t kFetchAhead = 8;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kFetchAhead < count) __builtin_prefetch(out.regions[position + kFetchAhead]);
+        IRegion& region = *AsRegion(out.regions[position]);
+        out.ids[position] = region.Id();
+        out.dimensions[position] = region.Dimension();
+        ReadBounds(region, out);
+        out.boundOffsets[position + 1] = static_cast<std::int64_t>(out.boundIndices.size());
+    }
+    ResolveAndTranspose(out);
+    out.Publish();
+}
+
+}  // namespace CatalogArrays
+}  // namespace Kvr

@@ -1,0 +1,20 @@
+"""regioncatalog: an in-memory catalog of mesh regions, from Python.
+
+Each region has an integer id and a topological dimension and is linked to the regions that bound
+it. Build a catalog from a Tree of nodes, from arrays in one step, or from a model file read by
+Gmsh; read it region by region, or whole as numpy arrays, or as a networkx graph.
+
+    Catalog            the catalog: len, iteration in catalog order, lookup by id
+    Catalog.from_arrays  build and import compressed-row arrays in one step
+    Region             one region: id, dimension, name, bounds, bounded_by, data
+    Tree, Node         a tree of mesh regions to import
+    CatalogArrays      what Catalog.arrays() answers: the whole catalog as numpy arrays
+    from_gmsh          the catalog of a model file, read through Gmsh's Python module
+
+Every call holds the GIL throughout, so Python threads take turns on each catalog and tree.
+"""
+
+from ._core import Catalog, CatalogArrays, Node, Region, RegionIterator, Tree
+from ._gmsh import from_gmsh
+
+__all__ = ["Catalog", "CatalogArrays", "Node", "Region", "RegionIterator", "Tree", "from_gmsh"]

@@ -1,0 +1,153 @@
+// Helpers of the arrays library's tests: arrays that free themselves, the same catalog read region
+// by region through the exported functions, and a catalog of another module whose regions can throw.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <regioncatalog/RegionInterfaces.h>
+#include <regioncatalog/regionarrays.h>
+
+namespace rctest {
+
+struct ArraysDeleter {
+    void operator()(RegionCatalogArrays* arrays) const { RCCA_FreeArrays(arrays); }
+};
+using ArraysPtr = std::unique_ptr<RegionCatalogArrays, ArraysDeleter>;
+
+inline RegionCatalogInterface InterfaceOf(RegionCatalogHandle catalog) {
+    RegionCatalogInterface face = nullptr;
+    CKRC_GetIRegionCatalog(catalog, &face);
+    return face;
+}
+
+// The arrays' content as plain vectors, for comparison and for failure messages.
+struct ArraysContent {
+    std::vector<std::int64_t> ids;
+    std::vector<std::uint64_t> dimensions;
+    std::vector<std::int64_t> boundOffsets{0}, boundIds, boundIndices, boundedOffsets{0}, boundedIndices;
+    std::vector<RegionHandle> regions;
+    bool operator==(const ArraysContent& other) const {
+        return ids == other.ids && dimensions == other.dimensions && boundOffsets == other.boundOffsets &&
+               boundIds == other.boundIds && boundIndices == other.boundIndices && boundedOffsets == other.boundedOffsets &&
+               boundedIndices == other.boundedIndices && regions == other.regions;
+    }
+};
+
+inline ArraysContent ContentOf(const RegionCatalogArrays& arrays) {
+    ArraysContent content;
+    content.ids.assign(arrays.ids, arrays.ids + arrays.count);
+    content.dimensions.assign(arrays.dimensions, arrays.dimensions + arrays.count);
+    content.boundOffsets.assign(arrays.boundOffsets, arrays.boundOffsets + arrays.count + 1);
+    content.boundIds.assign(arrays.boundIds, arrays.boundIds + arrays.boundCount);
+    content.boundIndices.assign(arrays.boundIndices, arrays.boundIndices + arrays.boundCount);
+    content.boundedOffsets.assign(arrays.boundedOffsets, arrays.boundedOffsets + arrays.count + 1);
+    content.boundedIndices.assign(arrays.boundedIndices, arrays.boundedIndices + arrays.boundedCount);
+    content.regions.assign(arrays.regions, arrays.regions + arrays.count);
+    return content;
+}
+
+// The catalog read one region at a time through the exported functions, the way a caller without
+// the arrays would: positions by identity, the transpose collected region by region.
+inline ArraysContent ReadRegionByRegion(RegionCatalogHandle catalog) {
+    ArraysContent content;
+    RegionIteratorHandle regions = nullptr;
+    CKRC_GetRegions(catalog, &regions);
+    IRegionIterator_Reset(regions);
+    while (IRegionIterator_Next(regions)) {
+        RegionHandle region = IRegionIterator_Current(regions);
+        content.regions.push_back(region);
+        content.ids.push_back(IRegion_Id(region));
+        content.dimensions.push_back(IRegion_Dimension(region));
+    }
+    std::vector<std::vector<std::int64_t>> bounded(content.regions.size());
+    for (std::size_t position = 0; position < content.regions.size(); ++position) {
+        if (IRegion_GetRegionInfo(content.regions[position]) != nullptr) {
+            RegionIteratorHandle bounds = IRegion_GetBounds(content.regions[position]);
+            IRegionIterator_Reset(bounds);
+            while (IRegionIterator_Next(bounds)) {
+                RegionHandle bound = IRegionIterator_Current(bounds);
+                content.boundIds.push_back(IRegion_Id(bound));
+                std::int64_t found = -1;
+                for (std::size_t k = 0; k < content.regions.size() && found < 0; ++k) {
+                    if (content.regions[k] == bound) found = static_cast<std::int64_t>(k);
+                }
+                content.boundIndices.push_back(found);
+                if (found >= 0) bounded[static_cast<std::size_t>(found)].push_back(static_cast<std::int64_t>(position));
+            }
+        }
+        content.boundOffsets.push_back(static_cast<std::int64_t>(content.boundIds.size()));
+    }
+    for (const std::vector<std::int64_t>& row : bounded) {
+        content.boundedIndices.insert(content.boundedIndices.end(), row.begin(), row.end());
+        content.boundedOffsets.push_back(static_cast<std::int64_t>(content.boundedIndices.size()));
+    }
+    return content;
+}
+
+// A region of another module without an info; Id() or Supports() throws when told to.
+class PlainRegion final : public Kvr::DataInterfaces::IRegion {
+public:
+    enum Throws { kNever, kFromId, kFromSupports };
+    PlainRegion(std::int64_t id, Throws throws = kNever) : id(id), idThrows(throws == kFromId), supportsThrows(throws == kFromSupports) {}
+    bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override {
+        if (supportsThrows) throw std::runtime_error("query failed");
+        return false;
+    }
+    Kvr::SupportedInterface::InterfacePointer GetInterface(const Kvr::SupportedInterface::InterfaceID& asked) override {
+        throw Kvr::SupportedInterface::UnknownInterface(asked);
+    }
+    std::int64_t Id() const override {
+        if (idThrows) throw std::runtime_error("id unreadable");
+        return id;
+    }
+    std::uint64_t Dimension() const override { return 3; }
+
+private:
+    std::int64_t id;
+    bool idThrows;
+    bool supportsThrows;
+};
+
+// A catalog of another module over regions in the order given, its iterator stepping as the
+// library's does: Reset stands on the first region, and the first Next stays there.
+class ForeignCatalog final : public Kvr::DataInterfaces::IRegionCatalog {
+public:
+    explicit ForeignCatalog(std::vector<Kvr::DataInterfaces::IRegion*> regions) : iterator(std::move(regions)) {}
+    bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override { return false; }
+    Kvr::SupportedInterface::InterfacePointer GetInterface(const Kvr::SupportedInterface::InterfaceID& asked) override {
+        throw Kvr::SupportedInterface::UnknownInterface(asked);
+    }
+    Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IRegion>* GetRegions() override { return &iterator; }
+    RegionCatalogInterface Interface() { return reinterpret_cast<RegionCatalogInterface>(static_cast<IRegionCatalog*>(this)); }
+
+private:
+    class Iterator final : public Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IRegion> {
+    public:
+        explicit Iterator(std::vector<Kvr::DataInterfaces::IRegion*> regions) : regions(std::move(regions)), position(this->regions.size()) {}
+        bool Next(std::size_t count) override {
+            for (; count > 0 && position < regions.size(); --count) {
+                if (started) ++position;
+                started = true;
+            }
+            return position < regions.size();
+        }
+        void Reset() override {
+            position = 0;
+            started = false;
+        }
+        std::size_t Count() const override { return regions.size(); }
+        Kvr::DataInterfaces::IRegion* Current() override { return regions.at(position); }
+
+    private:
+        std::vector<Kvr::DataInterfaces::IRegion*> regions;
+        std::size_t position;
+        bool started = false;
+    };
+    Iterator iterator;
+};
+
+}  // namespace rctest

@@ -1,0 +1,105 @@
+// The arrays call's failures: every null argument, and each allocation of the call failing in turn,
+// which must fail with a message, leak nothing and leave the caller's walk where it stood.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CatalogArraysFixtures.h"
+#include "TreeBuilderFixtures.h"
+#include "fixtures/FailingAllocator.h"
+#include "fixtures/OutParameterMarker.h"
+#include "fixtures/RegionWalks.h"
+
+namespace rctest {
+namespace {
+
+TEST(CatalogArraysNullArguments, EveryNullIsAnsweredWithAMessage) {
+    Catalog catalog;
+    const struct {
+        const char* call;
+        RegionCatalogInterface catalog;
+        bool withOut;
+        const char* message;
+    } rows[] = {
+        {"RCCA_ReadCatalog(NULL, &arrays)", nullptr, true, "catalog is null"},
+        {"RCCA_ReadCatalog(catalog, NULL)", InterfaceOf(catalog.Handle()), false, "arrays out-pointer is null"},
+        {"RCCA_ReadCatalog(NULL, NULL)", nullptr, false, "arrays out-pointer is null"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.call);
+        RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
+        EXPECT_EQ(RCCA_ReadCatalog(row.catalog, row.withOut ? &arrays : nullptr), kRegionFailure);
+        EXPECT_EQ(arrays, row.withOut ? nullptr : Marker<RegionCatalogArrays*>());
+        EXPECT_STREQ(RCCA_LastError(), row.message);
+    }
+    RCCA_FreeArrays(nullptr);
+}
+
+TEST(CatalogArraysNullArguments, AThreadWithoutAFailureHasAnEmptyMessage) {
+    RCCA_ReadCatalog(nullptr, nullptr);
+    std::string seenOnAnotherThread = "not read";
+    std::thread([&] { seenOnAnotherThread = RCCA_LastError(); }).join();
+    EXPECT_EQ(seenOnAnotherThread, "");
+}
+
+RegionCatalogArrays* ReadOk(RegionCatalogInterface catalog) {
+    RegionCatalogArrays* arrays = nullptr;
+    EXPECT_EQ(RCCA_ReadCatalog(catalog, &arrays), kRegionSuccess) << RCCA_LastError();
+    return arrays;
+}
+
+TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeepsTheWalk) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+#endif
+    RegionTree tree;
+    Catalog catalog;
+    const TreeArrays model = TangledArrays(120, 11);
+    const std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.Handle(), model);
+    for (RegionTreeNodeHandle node : nodes) {
+        MeshRegionHandle root = nullptr;
+        RCTB_GetMeshRegion(tree.Handle(), node, &root);
+        CKRC_AddMeshRegion(catalog.Handle(), root);
+    }
+    const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
+    auto& regions = *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
+    // Interface identities are made on first use and kept: one read first makes them, so that what
+    // the loop counts is the call's own.
+    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.Handle())));
+
+    std::size_t failing = 0;
+    for (;; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
+        regions.Reset();
+        regions.Next(5);
+        const std::vector<std::int64_t> remaining = [&] {
+            auto ids = WalkIds(regions);
+            return std::vector<std::int64_t>(ids.begin() + 5, ids.end());
+        }();
+        regions.Reset();
+        regions.Next(5);
+        const std::size_t liveBefore = LiveAllocations();
+        RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
+        RegionStatus status = kRegionSuccess;
+        const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(InterfaceOf(catalog.Handle()), &arrays); });
+        EXPECT_FALSE(run.threwBadAlloc);
+        EXPECT_EQ(RemainingIds(regions), remaining);
+        if (!run.failed) {
+            ASSERT_EQ(status, kRegionSuccess);
+            EXPECT_TRUE(ContentOf(*arrays) == expected);
+            RCCA_FreeArrays(arrays);
+            break;
+        }
+        EXPECT_EQ(status, kRegionFailure);
+        EXPECT_EQ(arrays, nullptr);
+        EXPECT_EQ(std::strncmp(RCCA_LastError(), "out of memory", 13), 0) << RCCA_LastError();
+        EXPECT_EQ(LiveAllocations(), liveBefore);
+    }
+    EXPECT_GT(failing, 3u) << "the call allocates less than its arrays need";
+}
+
+}  // namespace
+}  // namespace rctest

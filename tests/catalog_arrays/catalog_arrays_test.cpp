@@ -1,0 +1,203 @@
+// The whole catalog as arrays: the same answers as the catalog gives region by region, on tangled
+// models with removed regions and ids taken again; every shared iterator back where it stood; and a
+// catalog of another module, also one whose region throws.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CatalogArraysFixtures.h"
+#include "TreeBuilderFixtures.h"
+#include "fixtures/OutParameterMarker.h"
+#include "fixtures/RecordingMeshRegion.h"
+#include "fixtures/RegionWalks.h"
+#include <regioncatalog/InterfaceQuery.h>
+
+namespace rctest {
+namespace {
+
+using Kvr::DataInterfaces::IIterator;
+using Kvr::DataInterfaces::IRegionCatalog;
+using Kvr::DataInterfaces::IRegionInfo;
+using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
+using Kvr::SupportedInterface::QueryInterface;
+
+ArraysPtr Read(RegionCatalogInterface catalog) {
+    RegionCatalogArrays* arrays = nullptr;
+    EXPECT_EQ(RCCA_ReadCatalog(catalog, &arrays), kRegionSuccess) << RCCA_LastError();
+    return ArraysPtr(arrays);
+}
+
+// A tangled tree imported whole, every entry a root.
+void ImportTangled(RegionTreeHandle tree, RegionCatalogHandle catalog, std::size_t count, std::uint32_t seed) {
+    const TreeArrays arrays = TangledArrays(count, seed);
+    std::vector<RegionTreeNodeHandle> nodes(arrays.Count());
+    ASSERT_EQ(RCTB_AddNodes(tree, arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
+                            arrays.childIndices.data(), nodes.data()),
+              kRegionSuccess);
+    for (RegionTreeNodeHandle node : nodes) {
+        MeshRegionHandle root = nullptr;
+        RCTB_GetMeshRegion(tree, node, &root);
+        CKRC_AddMeshRegion(catalog, root);
+    }
+}
+
+TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
+    const struct {
+        const char* name;
+        std::size_t entries;
+        std::uint32_t seed;
+        int removeEvery;     // remove each k-th region of the walk, 0 for none
+        bool addAgain;       // then add a region of the caller's under each removed id
+    } rows[] = {
+        {"empty catalog", 0, 1, 0, false},
+        {"one region", 1, 2, 0, false},
+        {"tangled, 300 entries", 300, 3, 0, false},
+        {"tangled, removed regions", 300, 4, 3, false},
+        {"tangled, removed ids taken by other regions", 300, 5, 4, true},
+        {"tangled, 5000 entries, removed regions", 5000, 6, 7, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RegionTree tree;
+        Catalog catalog;
+        ImportTangled(tree.Handle(), catalog.Handle(), row.entries, row.seed);
+        if (row.removeEvery > 0) {
+            auto* writeable = QueryInterface<IRegionCatalogWriteable>(reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.Handle())));
+            ASSERT_NE(writeable, nullptr);
+            const std::vector<std::int64_t> ids = ReadRegionByRegion(catalog.Handle()).ids;
+            for (std::size_t k = 0; k < ids.size(); k += static_cast<std::size_t>(row.removeEvery)) {
+                writeable->RemoveRegion(static_cast<std::int32_t>(ids[k]));
+                if (row.addAgain) writeable->AddRegion(new CallerRegion(ids[k], 7));
+            }
+        }
+        const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
+        ArraysPtr arrays = Read(InterfaceOf(catalog.Handle()));
+        ASSERT_NE(arrays, nullptr);
+        EXPECT_TRUE(ContentOf(*arrays) == expected);
+        if (row.removeEvery > 0) {
+            bool someOutside = false;
+            for (std::int64_t index : expected.boundIndices) someOutside |= index < 0;
+            EXPECT_TRUE(someOutside) << "no bounding region left the catalog: the row shows nothing";
+        }
+    }
+}
+
+// Where the catalog's iterator and region 1's bounding-region iterator are put before the call, and
+// what a caller then walks from there.
+struct PositionCase {
+    const char* name;
+    std::function<void(IIterator<Kvr::DataInterfaces::IRegion>& regions)> moveRegions;
+    std::function<void(IIterator<Kvr::DataInterfaces::IRegion>& bounds)> moveBounds;
+    std::vector<std::int64_t> remainingRegions;
+    std::vector<std::int64_t> remainingBounds;
+    std::int64_t boundsStandOn;  // 0: on none
+};
+
+TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
+    using Iterator = IIterator<Kvr::DataInterfaces::IRegion>;
+    const auto nothing = [](Iterator&) {};
+    const auto reset = [](Iterator& it) { it.Reset(); };
+    const auto steps = [](std::size_t count) {
+        return [count](Iterator& it) {
+            it.Reset();
+            it.Next(count);
+        };
+    };
+    const auto walkToEnd = [](Iterator& it) {
+        it.Reset();
+        while (it.Next(1)) {
+        }
+    };
+    const std::vector<PositionCase> cases = {
+        {"never reset: at the end", nothing, nothing, {}, {2, 3}, 0},
+        {"reset, first region not yet stepped onto", reset, reset, {1, 2, 3, 4}, {2, 3}, 0},
+        {"on the first region, stepped", steps(1), steps(1), {2, 3, 4}, {3}, 2},
+        {"on a middle region", steps(2), steps(2), {3, 4}, {}, 3},
+        {"on the last region", steps(4), steps(2), {}, {}, 3},
+        {"at the end after a walk", walkToEnd, walkToEnd, {}, {}, 3},
+    };
+    for (const PositionCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        // 1 over 2 and 3, 2 over 3, and 4 alone.
+        RegionTree tree;
+        Catalog catalog;
+        TreeArrays model;
+        model.Add(1, 2, {1, 2});
+        model.Add(2, 1, {2});
+        model.Add(3, 0, {});
+        model.Add(4, 0, {});
+        std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.Handle(), model);
+        for (std::size_t root : {0, 3}) {
+            MeshRegionHandle handle = nullptr;
+            RCTB_GetMeshRegion(tree.Handle(), nodes[root], &handle);
+            CKRC_AddMeshRegion(catalog.Handle(), handle);
+        }
+        auto* face = reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.Handle()));
+        Iterator& regions = *face->GetRegions();
+        RegionHandle one = nullptr;
+        CKRC_GetRegion(catalog.Handle(), 1, &one);
+        Iterator& bounds = *QueryInterface<IRegionInfo>(reinterpret_cast<Kvr::DataInterfaces::IRegion*>(one))->GetBoundingRegions();
+        row.moveRegions(regions);
+        row.moveBounds(bounds);
+
+        ArraysPtr arrays = Read(InterfaceOf(catalog.Handle()));
+        ASSERT_NE(arrays, nullptr);
+        EXPECT_EQ(arrays->count, 4u);
+
+        if (row.boundsStandOn != 0) {
+            EXPECT_EQ(bounds.Current()->Id(), row.boundsStandOn);
+        } else {
+            ExpectStandsOnNoRegion(bounds);
+        }
+        EXPECT_EQ(RemainingIds(bounds), row.remainingBounds);
+        EXPECT_EQ(RemainingIds(regions), row.remainingRegions);
+    }
+}
+
+TEST(CatalogArrays, ReadACatalogOfAnotherModule) {
+    PlainRegion first(9), second(-2), third(5);
+    ForeignCatalog foreign({&first, &second, &third});
+    ArraysPtr arrays = Read(foreign.Interface());
+    ASSERT_NE(arrays, nullptr);
+    ArraysContent expected;
+    expected.ids = {9, -2, 5};
+    expected.dimensions = {3, 3, 3};
+    expected.boundOffsets = {0, 0, 0, 0};
+    expected.boundedOffsets = {0, 0, 0, 0};
+    expected.regions = {reinterpret_cast<RegionHandle>(static_cast<Kvr::DataInterfaces::IRegion*>(&first)),
+                        reinterpret_cast<RegionHandle>(static_cast<Kvr::DataInterfaces::IRegion*>(&second)),
+                        reinterpret_cast<RegionHandle>(static_cast<Kvr::DataInterfaces::IRegion*>(&third))};
+    EXPECT_TRUE(ContentOf(*arrays) == expected);
+}
+
+TEST(CatalogArrays, ARegionThatThrowsFailsTheCallAndTheIteratorStaysPut) {
+    const struct {
+        const char* name;
+        PlainRegion::Throws throws;
+        const char* message;
+    } rows[] = {
+        {"Id throws", PlainRegion::kFromId, "an object of the catalog threw: id unreadable"},
+        {"the query for its info throws", PlainRegion::kFromSupports, "an object of the catalog threw: query failed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainRegion first(9), throwing(4, row.throws), third(5);
+        ForeignCatalog foreign({&first, &throwing, &third});
+        IIterator<Kvr::DataInterfaces::IRegion>& regions = *foreign.GetRegions();
+        regions.Reset();
+        regions.Next(1);
+        RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
+        EXPECT_EQ(RCCA_ReadCatalog(foreign.Interface(), &arrays), kRegionFailure);
+        EXPECT_EQ(arrays, nullptr);
+        EXPECT_STREQ(RCCA_LastError(), row.message);
+        EXPECT_EQ(regions.Current(), &first);
+        regions.Next(1);
+        EXPECT_EQ(regions.Current(), &throwing);
+    }
+}
+
+}  // namespace
+}  // namespace rctest

@@ -1,6 +1,6 @@
 /**
- * @file regionarrays.h
- * The whole catalog as arrays, in one call (libregionarrays, regionarrays.dll).
+ * \file
+ * regionarrays.h: the whole catalog as arrays, in one call (libregionarrays, regionarrays.dll).
  *
  * A companion of the catalog library: it reads any IRegionCatalog through its C++ interfaces and
  * answers flat arrays in the order of the catalog's walk, the bounding regions and their transpose

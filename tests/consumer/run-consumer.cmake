@@ -35,6 +35,16 @@ foreach(header IN LISTS installed_headers)
     endif()
 endforeach()
 
+# The installed include/ holds exactly the source tree's public header folder, file for file.
+get_filename_component(source_include_dir ${CONSUMER_SOURCE_DIR}/../../include ABSOLUTE)
+file(GLOB_RECURSE installed_files RELATIVE ${prefix}/include ${prefix}/include/*)
+file(GLOB_RECURSE public_files RELATIVE ${source_include_dir} ${source_include_dir}/*)
+list(SORT installed_files)
+list(SORT public_files)
+if(NOT installed_files STREQUAL public_files)
+    message(FATAL_ERROR "the installed include/ (${installed_files}) is not the source tree's (${public_files})")
+endif()
+
 # build_against_prefix(<source folder> <build folder> <program>...): configures and builds a project
 # against the prefix alone, then runs each program it names.
 function(build_against_prefix source_dir build_dir)

@@ -262,9 +262,15 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
     out.dimensions.resize(count);
     out.boundOffsets.resize(count + 1);
     out.boundOffsets[0] = 0;
+    // A region of the library holds its info and bounding-region iterator inside it, some hundred
+    // bytes on from its address: the region's first lines are fetched, not its first line alone.
     constexpr std::size_t kFetchAhead = 8;
+    constexpr std::size_t kRegionBytes = 256;
     for (std::size_t position = 0; position < count; ++position) {
-        if (position + kFetchAhead < count) __builtin_prefetch(out.regions[position + kFetchAhead]);
+        if (position + kFetchAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(out.regions[position + kFetchAhead]);
+            for (std::size_t line = 0; line < kRegionBytes; line += 64) __builtin_prefetch(ahead + line);
+        }
         IRegion& region = *AsRegion(out.regions[position]);
         out.ids[position] = region.Id();
         out.dimensions[position] = region.Dimension();

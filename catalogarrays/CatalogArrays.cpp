@@ -116,6 +116,9 @@ public:
         }
     }
 
+    // Fetches the slot where the search for `region` begins.
+    void Prefetch(const IRegion* region) const { __builtin_prefetch(&slots[SlotOf(region)]); }
+
     // The position of `region`, or -1 when it is not in the table.
     std::int64_t Find(const IRegion* region) const {
         for (std::size_t slot = SlotOf(region);; slot = (slot + 1) & mask) {
@@ -158,37 +161,58 @@ private:
     bool mixed = false;
 };
 
-// A bounding region outside the catalog is asked for its id; one inside has it in `ids`.
+// A bounding region outside the catalog is asked for its id; one inside has it in `ids`. Each loop
+// reaches memory at positions it knows some links ahead (table slots, rows of `ids` and of the
+// offsets), and fetches them that far ahead, so that the misses overlap instead of following one
+// another: once the regions' addresses lie scattered, they land anywhere in arrays of megabytes.
 void ResolveAndTranspose(OwnedArrays& out) {
+    constexpr std::size_t kFetchAhead = 16;
     const PositionTable table(out.regions);
     const std::size_t count = out.ids.size();
-    out.boundIds.resize(out.boundIndices.size());
-    out.boundedOffsets.assign(count + 1, 0);
-    for (std::size_t link = 0; link < out.boundIndices.size(); ++link) {
-        auto* bound = reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(out.boundIndices[link]));
+    const std::size_t links = out.boundIndices.size();
+    std::int64_t* const indices = out.boundIndices.data();
+    const auto boundAt = [indices](std::size_t link) {
+        return reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(indices[link]));
+    };
+    out.boundIds.resize(links);
+    for (std::size_t link = 0; link < links; ++link) {
+        if (link + kFetchAhead < links) table.Prefetch(boundAt(link + kFetchAhead));
+        IRegion* bound = boundAt(link);
         const std::int64_t position = table.Find(bound);
-        out.boundIndices[link] = position;
-        if (position >= 0) {
-            out.boundIds[link] = out.ids[static_cast<std::size_t>(position)];
-            ++out.boundedOffsets[static_cast<std::size_t>(position) + 1];
-        } else {
-            out.boundIds[link] = bound->Id();
-        }
+        if (position < 0) out.boundIds[link] = bound->Id();
+        indices[link] = position;
     }
-    for (std::size_t region = 0; region < count; ++region) out.boundedOffsets[region + 1] += out.boundedOffsets[region];
-    out.boundedIndices.resize(static_cast<std::size_t>(out.boundedOffsets[count]));
+    out.boundedOffsets.assign(count + 1, 0);
+    std::int64_t* const offsets = out.boundedOffsets.data();
+    for (std::size_t link = 0; link < links; ++link) {
+        if (link + kFetchAhead < links && indices[link + kFetchAhead] >= 0) {
+            const auto ahead = static_cast<std::size_t>(indices[link + kFetchAhead]);
+            __builtin_prefetch(&out.ids[ahead]);
+            __builtin_prefetch(&offsets[ahead + 1], 1);
+        }
+        const std::int64_t position = indices[link];
+        if (position < 0) continue;
+        out.boundIds[link] = out.ids[static_cast<std::size_t>(position)];
+        ++offsets[static_cast<std::size_t>(position) + 1];
+    }
+    for (std::size_t region = 0; region < count; ++region) offsets[region + 1] += offsets[region];
+    out.boundedIndices.resize(static_cast<std::size_t>(offsets[count]));
     // Each row is filled through its start offset, which ends at the next row's start; shifting the
     // offsets by one restores the starts.
     for (std::size_t region = 0; region < count; ++region) {
-        for (auto link = out.boundOffsets[region]; link < out.boundOffsets[region + 1]; ++link) {
-            const std::int64_t target = out.boundIndices[static_cast<std::size_t>(link)];
+        const auto last = static_cast<std::size_t>(out.boundOffsets[region + 1]);
+        for (auto link = static_cast<std::size_t>(out.boundOffsets[region]); link < last; ++link) {
+            if (link + kFetchAhead < links && indices[link + kFetchAhead] >= 0) {
+                __builtin_prefetch(&offsets[indices[link + kFetchAhead]], 1);
+            }
+            const std::int64_t target = indices[link];
             if (target < 0) continue;
-            out.boundedIndices[static_cast<std::size_t>(out.boundedOffsets[static_cast<std::size_t>(target)]++)] =
+            out.boundedIndices[static_cast<std::size_t>(offsets[static_cast<std::size_t>(target)]++)] =
                 static_cast<std::int64_t>(region);
         }
     }
-    for (std::size_t region = count; region > 0; --region) out.boundedOffsets[region] = out.boundedOffsets[region - 1];
-    out.boundedOffsets[0] = 0;
+    for (std::size_t region = count; region > 0; --region) offsets[region] = offsets[region - 1];
+    offsets[0] = 0;
 }
 
 }  // namespace
@@ -238,9 +262,15 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
     out.dimensions.resize(count);
     out.boundOffsets.resize(count + 1);
     out.boundOffsets[0] = 0;
+    // A region of the library holds its info and bounding-region iterator inside it, some hundred
+    // bytes on from its address: the region's first lines are fetched, not its first line alone.
     constexpr std::size_t kFetchAhead = 8;
+    constexpr std::size_t kRegionBytes = 256;
     for (std::size_t position = 0; position < count; ++position) {
-        if (position + kFetchAhead < count) __builtin_prefetch(out.regions[position + kFetchAhead]);
+        if (position + kFetchAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(out.regions[position + kFetchAhead]);
+            for (std::size_t line = 0; line < kRegionBytes; line += 64) __builtin_prefetch(ahead + line);
+        }
         IRegion& region = *AsRegion(out.regions[position]);
         out.ids[position] = region.Id();
         out.dimensions[position] = region.Dimension();

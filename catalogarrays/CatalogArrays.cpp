@@ -73,28 +73,33 @@ IRegionInfo* InfoOf(IRegion& region) {
 }
 
 // Reads one region's bounding regions onto the link arrays: the pointer of each waits in
-// boundIndices until the table of positions exists.
+// boundIndices until the table of positions exists. The iterator goes back to its place, counted as
+// the elements after it: a region may be listed twice, so the element it stood on would not tell.
 void ReadBounds(IRegion& region, OwnedArrays& out) {
     IRegionInfo* info = InfoOf(region);
     if (info == nullptr) return;
     IIterator<IRegion>& bounds = *info->GetBoundingRegions();
-    const bool onElement = bounds.Next(0);
-    IRegion* const standing = onElement ? bounds.Current() : nullptr;
-    std::size_t standingPosition = kNotFound;
+    std::size_t place = 0;  // the Next that puts it back after a Reset; 0: before the first
+    if (bounds.Next(0)) {
+        std::size_t after = 0;
+        while (bounds.Next(1)) ++after;
+        const std::size_t count = bounds.Count();
+        place = count > after ? count - after : 0;
+    }
+    const auto putBack = [&] {
+        bounds.Reset();
+        if (place > 0) bounds.Next(place);
+    };
     bounds.Reset();
     try {
-        for (std::size_t position = 0; bounds.Next(1); ++position) {
-            IRegion* bound = bounds.Current();
-            if (bound == standing && standingPosition == kNotFound) standingPosition = position;
-            out.boundIndices.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(bound)));
+        while (bounds.Next(1)) {
+            out.boundIndices.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(bounds.Current())));
         }
     } catch (...) {
-        bounds.Reset();
-        if (onElement && standingPosition != kNotFound) bounds.Next(standingPosition + 1);
+        putBack();
         throw;
     }
-    bounds.Reset();
-    if (onElement && standingPosition != kNotFound) bounds.Next(standingPosition + 1);
+    putBack();
 }
 
 // Positions of regions by identity. Regions made one after another lie near each other, and so do

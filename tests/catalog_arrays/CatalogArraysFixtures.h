@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include <regioncatalog/RegionExceptions.h>
 #include <regioncatalog/RegionInterfaces.h>
 #include <regioncatalog/regionarrays.h>
 
@@ -110,6 +112,54 @@ private:
     std::int64_t id;
     bool idThrows;
     bool supportsThrows;
+};
+
+// A region of another module whose info lists the bounding regions given, repeats allowed; its
+// iterator steps as a library info's does: it starts before the first, and a Next past the last
+// leaves it where it stood.
+class RegionWithBounds final : public Kvr::DataInterfaces::IRegion, Kvr::DataInterfaces::IRegionInfo {
+public:
+    RegionWithBounds(std::int64_t id, std::vector<Kvr::DataInterfaces::IRegion*> bounds) : id(id), iterator(std::move(bounds)) {}
+    bool Supports(const Kvr::SupportedInterface::InterfaceID& asked) const override {
+        return asked == Kvr::SupportedInterface::InterfaceIdOf<Kvr::DataInterfaces::IRegionInfo>();
+    }
+    Kvr::SupportedInterface::InterfacePointer GetInterface(const Kvr::SupportedInterface::InterfaceID& asked) override {
+        if (!Supports(asked)) throw Kvr::SupportedInterface::UnknownInterface(asked);
+        return {&Kvr::SupportedInterface::InterfaceIdOf<Kvr::DataInterfaces::IRegionInfo>(),
+                static_cast<Kvr::DataInterfaces::IRegionInfo*>(this)};
+    }
+    std::int64_t Id() const override { return id; }
+    std::uint64_t Dimension() const override { return 2; }
+    Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IRegion>* GetBoundingRegions() override { return &iterator; }
+    std::string GetName() const override { return std::to_string(id); }
+    std::string GetDisplayName() const override { return GetName(); }
+
+private:
+    class Iterator final : public Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IRegion> {
+    public:
+        explicit Iterator(std::vector<Kvr::DataInterfaces::IRegion*> bounds) : bounds(std::move(bounds)) {}
+        bool Next(std::size_t count) override {
+            if (count == 0) return started;
+            const std::size_t candidate = started ? position + count : count - 1;
+            if (candidate >= bounds.size()) return false;
+            position = candidate;
+            started = true;
+            return true;
+        }
+        void Reset() override { started = false; }
+        std::size_t Count() const override { return bounds.size(); }
+        Kvr::DataInterfaces::IRegion* Current() override {
+            if (!started) throw Kvr::DataInterfaces::badRegionException();
+            return bounds[position];
+        }
+
+    private:
+        std::vector<Kvr::DataInterfaces::IRegion*> bounds;
+        std::size_t position = 0;
+        bool started = false;
+    };
+    std::int64_t id;
+    Iterator iterator;
 };
 
 // A catalog of another module over regions in the order given, its iterator stepping as the

@@ -157,6 +157,22 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
     }
 }
 
+// A region listed twice: the iterator goes back to the second listing it stood on, not the first.
+TEST(CatalogArrays, LeaveABoundingIteratorOnTheRepeatItStoodOn) {
+    PlainRegion first(9), second(5);
+    RegionWithBounds face(10, {&first, &second, &first, &second});
+    ForeignCatalog foreign({&face, &first, &second});
+    IIterator<Kvr::DataInterfaces::IRegion>& bounds = *face.GetBoundingRegions();
+    bounds.Reset();
+    bounds.Next(3);
+
+    ArraysPtr arrays = Read(foreign.Interface());
+    ASSERT_NE(arrays, nullptr);
+    EXPECT_EQ(std::vector<std::int64_t>(arrays->boundIds, arrays->boundIds + arrays->boundCount), (std::vector<std::int64_t>{9, 5, 9, 5}));
+    EXPECT_EQ(bounds.Current()->Id(), 9);
+    EXPECT_EQ(RemainingIds(bounds), std::vector<std::int64_t>{5});
+}
+
 TEST(CatalogArrays, ReadACatalogOfAnotherModule) {
     PlainRegion first(9), second(-2), third(5);
     ForeignCatalog foreign({&first, &second, &third});

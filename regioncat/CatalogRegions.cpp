@@ -1,7 +1,8 @@
-// Walking the catalog through its exported functions.
+// The catalog read back through its exported functions and the arrays library.
 #include "CatalogRegions.h"
 
 #include <regioncatalog/RegionTree.h>
+#include <regioncatalog/regionarrays.h>
 
 #include <algorithm>
 #include <memory>
@@ -40,42 +41,45 @@ std::string Utf8Of(wchar_t* bstr) {
     return text;
 }
 
-CatalogRegion ReadRegion(RegionHandle region) {
-    CatalogRegion read;
-    read.id = IRegion_Id(region);
-    read.dimension = IRegion_Dimension(region);
+// The name and the entity of a region, which the arrays do not hold.
+void ReadNameAndEntity(RegionHandle region, CatalogRegion& read) {
     RegionInfoHandle info = IRegion_GetRegionInfo(region);
     if (info == nullptr) throw std::runtime_error("region " + std::to_string(read.id) + " has no info");
     read.name = Utf8Of(IRegionInfo_GetName(info));
-    RegionIteratorHandle bounding = IRegionInfo_GetBoundingRegions(info);
-    IRegionIterator_Reset(bounding);
-    read.bounding.reserve(IRegionIterator_Count(bounding));
-    while (IRegionIterator_Next(bounding)) read.bounding.push_back(IRegion_Id(IRegionIterator_Current(bounding)));
     read.entity = static_cast<const ModelEntity*>(Kvr::TreeBuilder::NodeDataOf(region));
     if (read.entity == nullptr) throw std::runtime_error("region " + std::to_string(read.id) + " has no entity");
-    return read;
 }
+
+struct FreeArrays {
+    void operator()(RegionCatalogArrays* arrays) const { RCCA_FreeArrays(arrays); }
+};
 
 }  // namespace
 
+// Both relations come from one read of the whole catalog as arrays.
 CatalogRegions::CatalogRegions(RegionCatalogHandle catalog) {
-    RegionIteratorHandle all = nullptr;
-    if (CKRC_GetRegions(catalog, &all) != kRegionSuccess) throw std::runtime_error("the catalog has no iterator");
-    regions.reserve(IRegionIterator_Count(all));
-    indexOf.reserve(IRegionIterator_Count(all));
-    IRegionIterator_Reset(all);
-    while (IRegionIterator_Next(all)) {
-        regions.push_back(ReadRegion(IRegionIterator_Current(all)));
-        indexOf.emplace(regions.back().id, regions.size() - 1);
-    }
-    for (const CatalogRegion& region : regions) {
-        for (int64_t boundingId : region.bounding) {
-            auto found = indexOf.find(boundingId);
-            if (found == indexOf.end()) {
-                throw std::runtime_error("bounding region " + std::to_string(boundingId) + " is not in the catalog");
+    RegionCatalogInterface face = nullptr;
+    CKRC_GetIRegionCatalog(catalog, &face);
+    RegionCatalogArrays* read = nullptr;
+    if (RCCA_ReadCatalog(face, &read) != kRegionSuccess) throw std::runtime_error(RCCA_LastError());
+    const std::unique_ptr<RegionCatalogArrays, FreeArrays> arrays(read);
+    regions.resize(arrays->count);
+    indexOf.reserve(arrays->count);
+    for (std::size_t position = 0; position < arrays->count; ++position) {
+        CatalogRegion& region = regions[position];
+        region.id = arrays->ids[position];
+        region.dimension = arrays->dimensions[position];
+        for (int64_t link = arrays->boundOffsets[position]; link < arrays->boundOffsets[position + 1]; ++link) {
+            if (arrays->boundIndices[link] < 0) {
+                throw std::runtime_error("bounding region " + std::to_string(arrays->boundIds[link]) + " is not in the catalog");
             }
-            regions[found->second].bounded.push_back(region.id);
+            region.bounding.push_back(arrays->boundIds[link]);
         }
+        for (int64_t link = arrays->boundedOffsets[position]; link < arrays->boundedOffsets[position + 1]; ++link) {
+            region.bounded.push_back(arrays->ids[arrays->boundedIndices[link]]);
+        }
+        ReadNameAndEntity(arrays->regions[position], region);
+        indexOf.emplace(region.id, position);
     }
 }
 

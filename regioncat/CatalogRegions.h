@@ -1,5 +1,6 @@
-// The catalog's regions as regioncat prints them, read back through the exported functions only;
-// the entity behind each region comes from the data of the tree node it was imported from.
+// The catalog's regions as regioncat prints them, read back through the exported functions and the
+// arrays library; the entity behind each region comes from the data of the tree node it was
+// imported from.
 #pragma once
 
 #include "GmshModel.h"

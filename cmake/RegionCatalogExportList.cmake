@@ -1,5 +1,5 @@
 # Export lists: the module-definition files of the catalog (exports/regioncatalog.def) and of the tree
-# builder (treebuilder/regiontree.def). Read by the build (the Linux version scripts) and by the
+# builder (regiontree/regiontree.def). Read by the build (the Linux version scripts) and by the
 # scripts that check the built export tables.
 
 # rc_read_export_list(<def file> <names var> [<aliases var>])

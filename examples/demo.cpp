@@ -14,7 +14,7 @@
 #include <vector>
 
 #include <regioncatalog/MeshInterfaces.h>
-#include <regioncatalog/RegionTree.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 #include <regioncatalog/regioncatalog.h>
 #if defined(_WIN32)
 #include <windows.h>  // before oleauto.h, which needs its types

@@ -1,7 +1,7 @@
 // The catalog read back through its exported functions and the arrays library.
 #include "CatalogRegions.h"
 
-#include <regioncatalog/RegionTree.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 #include <regioncatalog/regionarrays.h>
 
 #include <algorithm>

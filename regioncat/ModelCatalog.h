@@ -4,7 +4,7 @@
 
 #include "GmshModel.h"
 
-#include <regioncatalog/RegionTree.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 
 #include <cstdint>
 

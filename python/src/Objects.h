@@ -15,7 +15,7 @@
 #include <pybind11/pybind11.h>
 
 #include <regioncatalog/RegionInterfaces.h>
-#include <regioncatalog/RegionTree.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 #include <regioncatalog/regionarrays.h>
 
 namespace rcpython {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
-#include <regioncatalog/RegionTree.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // builder's messages, the typed import, and regions read back to their nodes.
 #include <gtest/gtest.h>
 
-#include <regioncatalog/RegionTree.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 
 #include <utility>
 #include <vector>

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include <regioncatalog/MeshInterfaces.h>
-#include <regioncatalog/RegionTree.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 #include <regioncatalog/regiontree.h>
 
 namespace rctest {

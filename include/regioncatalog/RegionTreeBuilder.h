@@ -1,7 +1,7 @@
 /// \file
 /// The tree builder's C++ face, header-only over the C functions of regiontree.h: a tree that frees
 /// itself, nodes as values, failures as exceptions carrying the builder's message, and a typed import.
-/// Installed as <regioncatalog/RegionTree.h>; link RegionCatalog::regiontree (pkg-config regiontree).
+/// Installed as <regioncatalog/RegionTreeBuilder.h>; link RegionCatalog::regiontree (pkg-config regiontree).
 #pragma once
 
 #include <cstddef>

@@ -28,7 +28,8 @@ class RC_INTERFACE_TYPE ISupportedInterface {
 public:
     virtual ~ISupportedInterface() {}                                    ///< slot 0: destroys the whole object
     virtual bool Supports(const InterfaceID& id) const = 0;              ///< slot 1: true if `id` is provided; no side effect
-    virtual InterfacePointer GetInterface(const InterfaceID& id) = 0;    ///< slot 2: the face for `id`, borrowed; throws UnknownInterface
+    /// slot 2: the face for `id`, borrowed; throws UnknownInterface
+    virtual InterfacePointer GetInterface(const InterfaceID& id) = 0;
 };
 
 /// Asks `object` (not null) whether it provides T. Any exception inside the query is reported through

@@ -42,7 +42,8 @@ public:
 /// virtual destructor: nothing is deleted through it.
 class RC_INTERFACE_TYPE IRegionCatalogAuxiliary {
 public:
-    virtual IRegion* GetRegion(std::int64_t id) const = 0;  ///< slot 0: key equal to `id` in all 64 bits, or null; never throws
+    /// slot 0: the region whose key equals `id` in all 64 bits, or null; never throws
+    virtual IRegion* GetRegion(std::int64_t id) const = 0;
 
 protected:
     ~IRegionCatalogAuxiliary() {}
@@ -56,7 +57,9 @@ class RC_INTERFACE_TYPE IRegionCatalogWriteable : public IRegionCatalog {
 public:
     /// Out of memory, AddRegion throws std::bad_alloc: the region stays the caller's when its entry
     /// could not be made, and is deleted when the entry was made but its reference count could not be.
-    virtual void AddRegion(IRegion* region) = 0;     ///< slot 4: adopts `region` under its low 32 id bits; throws std::exception if taken, and the caller keeps it
+    /// slot 4: adopts `region` under its low 32 id bits; throws std::exception if taken, and the caller
+    /// keeps it
+    virtual void AddRegion(IRegion* region) = 0;
     virtual void RemoveRegion(std::int32_t id) = 0;  ///< slot 5: erases the region with this id, if any
 };
 

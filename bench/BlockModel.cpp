@@ -83,30 +83,36 @@ BlockModel::BlockModel(int cellsPerSide) {
     for (std::int64_t k = 0; k < n; ++k)
         for (std::int64_t j = 0; j < n; ++j)
             for (std::int64_t i = 0; i < n; ++i)
-                list(ids.Cell(i, j, k), {ids.XFace(i, j, k), ids.XFace(i + 1, j, k), ids.YFace(i, j, k), ids.YFace(i, j + 1, k),
-                                         ids.ZFace(i, j, k), ids.ZFace(i, j, k + 1)});
+                list(ids.Cell(i, j, k), {ids.XFace(i, j, k), ids.XFace(i + 1, j, k), ids.YFace(i, j, k),
+                                         ids.YFace(i, j + 1, k), ids.ZFace(i, j, k), ids.ZFace(i, j, k + 1)});
     // Each face lists its four edges once round.
     for (std::int64_t k = 0; k < n; ++k)
         for (std::int64_t j = 0; j < n; ++j)
             for (std::int64_t i = 0; i <= n; ++i)
-                list(ids.XFace(i, j, k), {ids.YEdge(i, j, k), ids.ZEdge(i, j + 1, k), ids.YEdge(i, j, k + 1), ids.ZEdge(i, j, k)});
+                list(ids.XFace(i, j, k),
+                     {ids.YEdge(i, j, k), ids.ZEdge(i, j + 1, k), ids.YEdge(i, j, k + 1), ids.ZEdge(i, j, k)});
     for (std::int64_t k = 0; k < n; ++k)
         for (std::int64_t j = 0; j <= n; ++j)
             for (std::int64_t i = 0; i < n; ++i)
-                list(ids.YFace(i, j, k), {ids.XEdge(i, j, k), ids.ZEdge(i + 1, j, k), ids.XEdge(i, j, k + 1), ids.ZEdge(i, j, k)});
+                list(ids.YFace(i, j, k),
+                     {ids.XEdge(i, j, k), ids.ZEdge(i + 1, j, k), ids.XEdge(i, j, k + 1), ids.ZEdge(i, j, k)});
     for (std::int64_t k = 0; k <= n; ++k)
         for (std::int64_t j = 0; j < n; ++j)
             for (std::int64_t i = 0; i < n; ++i)
-                list(ids.ZFace(i, j, k), {ids.XEdge(i, j, k), ids.YEdge(i + 1, j, k), ids.XEdge(i, j + 1, k), ids.YEdge(i, j, k)});
+                list(ids.ZFace(i, j, k),
+                     {ids.XEdge(i, j, k), ids.YEdge(i + 1, j, k), ids.XEdge(i, j + 1, k), ids.YEdge(i, j, k)});
     for (std::int64_t k = 0; k <= n; ++k)
         for (std::int64_t j = 0; j <= n; ++j)
-            for (std::int64_t i = 0; i < n; ++i) list(ids.XEdge(i, j, k), {ids.Vertex(i, j, k), ids.Vertex(i + 1, j, k)});
+            for (std::int64_t i = 0; i < n; ++i)
+                list(ids.XEdge(i, j, k), {ids.Vertex(i, j, k), ids.Vertex(i + 1, j, k)});
     for (std::int64_t k = 0; k <= n; ++k)
         for (std::int64_t j = 0; j < n; ++j)
-            for (std::int64_t i = 0; i <= n; ++i) list(ids.YEdge(i, j, k), {ids.Vertex(i, j, k), ids.Vertex(i, j + 1, k)});
+            for (std::int64_t i = 0; i <= n; ++i)
+                list(ids.YEdge(i, j, k), {ids.Vertex(i, j, k), ids.Vertex(i, j + 1, k)});
     for (std::int64_t k = 0; k < n; ++k)
         for (std::int64_t j = 0; j <= n; ++j)
-            for (std::int64_t i = 0; i <= n; ++i) list(ids.ZEdge(i, j, k), {ids.Vertex(i, j, k), ids.Vertex(i, j, k + 1)});
+            for (std::int64_t i = 0; i <= n; ++i)
+                list(ids.ZEdge(i, j, k), {ids.Vertex(i, j, k), ids.Vertex(i, j, k + 1)});
 
     firstOf[0] = lists.size();
     countOf[0] = static_cast<std::size_t>(n * n * n);
@@ -115,8 +121,12 @@ BlockModel::BlockModel(int cellsPerSide) {
     subRegionLists.reserve(lists.size());
     for (std::int64_t id : lists) subRegionLists.push_back(&nodes[id]);
     for (std::int64_t id = 0; id < ids.Total(); ++id) {
-        const std::uint16_t dimension = id < ids.FirstFace() ? 3 : id < ids.FirstEdge() ? 2 : id < ids.FirstVertex() ? 1 : 0;
-        nodes[id].Set(static_cast<std::int32_t>(id), dimension, &mesh, subRegionLists.data() + firstOf[id], countOf[id]);
+        const std::uint16_t dimension = id < ids.FirstFace()     ? 3
+                                        : id < ids.FirstEdge()   ? 2
+                                        : id < ids.FirstVertex() ? 1
+                                                                 : 0;
+        nodes[id].Set(static_cast<std::int32_t>(id), dimension, &mesh, subRegionLists.data() + firstOf[id],
+                      countOf[id]);
     }
 }
 

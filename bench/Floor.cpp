@@ -40,7 +40,8 @@ public:
             Frame& top = frames.back();
             if (top.subRegions->Next(1)) {
                 top.subRegion = top.subRegions->Current();
-                if (boost::shared_ptr<FloorRegion> registered = Enter(top.subRegion)) Link(frames.back(), std::move(registered));
+                if (boost::shared_ptr<FloorRegion> registered = Enter(top.subRegion))
+                    Link(frames.back(), std::move(registered));
                 continue;
             }
             top.region->boundingRegions.assign(std::make_move_iterator(links.begin() + top.firstLink),

@@ -59,13 +59,25 @@ Model MakeModel(const std::string& modelName) {
         return {modelName, model->RegionCount(), model->Root(), model};
     }
     if (kind == "chain-ascending" || kind == "chain-descending") {
-        auto model = std::make_shared<ChainModel>(size, kind == "chain-ascending" ? ChainOrder::Ascending : ChainOrder::Descending);
+        auto model = std::make_shared<ChainModel>(
+            size, kind == "chain-ascending" ? ChainOrder::Ascending : ChainOrder::Descending);
         return {modelName, model->RegionCount(), model->Root(), model};
     }
     throw std::invalid_argument("unknown model kind " + kind);
 }
 
-enum Phase { kImport, kLookupByInterface, kLookupByHandle, kWalk, kArrays, kNames, kFree, kLiveBytes, kAllocations, kPhaseCount };
+enum Phase {
+    kImport,
+    kLookupByInterface,
+    kLookupByHandle,
+    kWalk,
+    kArrays,
+    kNames,
+    kFree,
+    kLiveBytes,
+    kAllocations,
+    kPhaseCount
+};
 
 struct PhaseInfo {
     const char* key;    // for the CSV
@@ -161,7 +173,8 @@ public:
             sum += static_cast<std::uint64_t>(IRegion_Id(region)) + IRegion_Dimension(region);
             RegionIteratorHandle bounds = IRegion_GetBounds(region);
             IRegionIterator_Reset(bounds);
-            while (IRegionIterator_Next(bounds)) sum += static_cast<std::uint64_t>(IRegion_Id(IRegionIterator_Current(bounds)));
+            while (IRegionIterator_Next(bounds))
+                sum += static_cast<std::uint64_t>(IRegion_Id(IRegionIterator_Current(bounds)));
         }
         return sum;
     }
@@ -173,7 +186,8 @@ public:
         RegionCatalogArrays* arrays = nullptr;
         if (RCCA_ReadCatalog(face, &arrays) != kRegionSuccess) throw std::runtime_error(RCCA_LastError());
         std::uint64_t sum = 0;
-        for (std::size_t i = 0; i < arrays->count; ++i) sum += static_cast<std::uint64_t>(arrays->ids[i]) + arrays->dimensions[i];
+        for (std::size_t i = 0; i < arrays->count; ++i)
+            sum += static_cast<std::uint64_t>(arrays->ids[i]) + arrays->dimensions[i];
         for (std::size_t i = 0; i < arrays->boundCount; ++i) sum += static_cast<std::uint64_t>(arrays->boundIds[i]);
         RCCA_FreeArrays(arrays);
         return sum;
@@ -312,8 +326,14 @@ ModelResult Measure(const Model& model, int repetitions) {
         // repetition to the next, so that none of them is always the first after the import.
         std::uint64_t foundByHandle = 0;
         const std::function<void()> lookups[] = {
-            [&] { time[0][kLookupByInterface] = TimePasses(passes, libraryChecks.found, [&] { return library.LookUpByInterface(ids); }); },
-            [&] { time[0][kLookupByHandle] = TimePasses(passes, foundByHandle, [&] { return library.LookUpByHandle(ids); }); },
+            [&] {
+                time[0][kLookupByInterface] =
+                    TimePasses(passes, libraryChecks.found, [&] { return library.LookUpByInterface(ids); });
+            },
+            [&] {
+                time[0][kLookupByHandle] =
+                    TimePasses(passes, foundByHandle, [&] { return library.LookUpByHandle(ids); });
+            },
             [&] {
                 time[1][kLookupByInterface] = time[1][kLookupByHandle] =
                     TimePasses(passes, floorChecks.found, [&] { return floor.LookUp(ids); });
@@ -369,7 +389,8 @@ Options ReadOptions(int argc, char** argv) {
         }
     }
     if (options.models.empty()) {
-        options.models = {"block:10", "block:20", "block:40", "block:60", "chain-ascending:1000000", "chain-descending:1000000"};
+        options.models = {
+            "block:10", "block:20", "block:40", "block:60", "chain-ascending:1000000", "chain-descending:1000000"};
     }
     return options;
 }
@@ -389,11 +410,11 @@ int Run(int argc, char** argv) {
         for (int phase = 0; phase < kPhaseCount; ++phase) {
             const double library = Median(result.library[phase]);
             const double floor = Median(result.floor[phase]);
-            std::printf("%-26s %9zu  %-36s %10.1f %10.1f %6.2fx\n", model.name.c_str(), model.regions, kPhases[phase].title,
-                        library, floor, library / floor);
+            std::printf("%-26s %9zu  %-36s %10.1f %10.1f %6.2fx\n", model.name.c_str(), model.regions,
+                        kPhases[phase].title, library, floor, library / floor);
             if (csv.is_open()) {
-                csv << model.name << ',' << model.regions << ',' << kPhases[phase].key << ',' << library << ',' << floor << ','
-                    << library / floor << ',' << options.repetitions << '\n';
+                csv << model.name << ',' << model.regions << ',' << kPhases[phase].key << ',' << library << ',' << floor
+                    << ',' << library / floor << ',' << options.repetitions << '\n';
             }
         }
         std::fflush(stdout);

@@ -18,7 +18,8 @@ constexpr std::size_t kNodeCount = 1000000;
 
 // Entry i has ids i and the `linksPerNode` entries after it (wrapping round) as children.
 struct BulkArrays {
-    explicit BulkArrays(std::size_t linksPerNode) : ids(kNodeCount), dimensions(kNodeCount, 2), childOffsets(kNodeCount + 1) {
+    explicit BulkArrays(std::size_t linksPerNode)
+        : ids(kNodeCount), dimensions(kNodeCount, 2), childOffsets(kNodeCount + 1) {
         childIndices.reserve(kNodeCount * linksPerNode);
         for (std::size_t entry = 0; entry < kNodeCount; ++entry) {
             ids[entry] = static_cast<std::int32_t>(entry);
@@ -29,7 +30,8 @@ struct BulkArrays {
     RegionTreeHandle Build() const {
         RegionTreeHandle tree = nullptr;
         RCTB_CreateTree(&tree);
-        RCTB_AddNodes(tree, kNodeCount, ids.data(), dimensions.data(), childOffsets.data(), childIndices.data(), nullptr);
+        RCTB_AddNodes(tree, kNodeCount, ids.data(), dimensions.data(), childOffsets.data(), childIndices.data(),
+                      nullptr);
         return tree;
     }
 
@@ -42,7 +44,8 @@ struct BulkArrays {
 void ReportPerNode(benchmark::State& state, const HeapCounts& before, const HeapCounts& after) {
     const auto nodes = static_cast<double>(kNodeCount);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kNodeCount));
-    state.counters["per_node"] = benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] =
+        benchmark::Counter(nodes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["live_bytes_per_node"] = static_cast<double>(after.liveBytes - before.liveBytes) / nodes;
     state.counters["allocs_per_node"] = static_cast<double>(after.allocations - before.allocations) / nodes;
 }

@@ -17,8 +17,8 @@
 #include <regioncatalog/RegionTreeBuilder.h>
 #include <regioncatalog/regioncatalog.h>
 #if defined(_WIN32)
-#include <windows.h>  // before oleauto.h, which needs its types
-#include <oleauto.h>
+#  include <windows.h>  // before oleauto.h, which needs its types
+#  include <oleauto.h>
 #endif
 
 namespace {
@@ -91,7 +91,8 @@ public:
 
         for (int k = 0; k < 2; ++k)
             for (int j = 0; j < 2; ++j)
-                for (int i = 0; i < 2; ++i) Make(XEdgeId(i, j, k), 1).Add(At(VertexId(i, j, k))).Add(At(VertexId(i + 1, j, k)));
+                for (int i = 0; i < 2; ++i)
+                    Make(XEdgeId(i, j, k), 1).Add(At(VertexId(i, j, k))).Add(At(VertexId(i + 1, j, k)));
         for (int k = 0; k < 2; ++k)
             for (int i = 0; i < 3; ++i) Make(YEdgeId(i, k), 1).Add(At(VertexId(i, 0, k))).Add(At(VertexId(i, 1, k)));
         for (int j = 0; j < 2; ++j)
@@ -99,7 +100,11 @@ public:
 
         // Each face lists its four edges once round.
         for (int i = 0; i < 3; ++i) {
-            Make(XFaceId(i), 2).Add(At(YEdgeId(i, 0))).Add(At(ZEdgeId(i, 1))).Add(At(YEdgeId(i, 1))).Add(At(ZEdgeId(i, 0)));
+            Make(XFaceId(i), 2)
+                .Add(At(YEdgeId(i, 0)))
+                .Add(At(ZEdgeId(i, 1)))
+                .Add(At(YEdgeId(i, 1)))
+                .Add(At(ZEdgeId(i, 0)));
         }
         for (int j = 0; j < 2; ++j)
             for (int cell = 0; cell < 2; ++cell) {
@@ -134,17 +139,18 @@ public:
 
 private:
     static constexpr std::int32_t kModelId = 1;
-    static std::int32_t CellId(int cell) { return 10 + cell; }                       // 10-11
-    static std::int32_t XFaceId(int i) { return 100 + i; }                           // 100-102; 101 is shared
-    static std::int32_t YFaceId(int cell, int j) { return 103 + cell + 2 * j; }      // 103-106
-    static std::int32_t ZFaceId(int cell, int k) { return 107 + cell + 2 * k; }      // 107-110
-    static std::int32_t XEdgeId(int i, int j, int k) { return 200 + i + 2 * j + 4 * k; }  // 200-207
-    static std::int32_t YEdgeId(int i, int k) { return 208 + i + 3 * k; }            // 208-213
-    static std::int32_t ZEdgeId(int i, int j) { return 214 + i + 3 * j; }            // 214-219
+    static std::int32_t CellId(int cell) { return 10 + cell; }                             // 10-11
+    static std::int32_t XFaceId(int i) { return 100 + i; }                                 // 100-102; 101 is shared
+    static std::int32_t YFaceId(int cell, int j) { return 103 + cell + 2 * j; }            // 103-106
+    static std::int32_t ZFaceId(int cell, int k) { return 107 + cell + 2 * k; }            // 107-110
+    static std::int32_t XEdgeId(int i, int j, int k) { return 200 + i + 2 * j + 4 * k; }   // 200-207
+    static std::int32_t YEdgeId(int i, int k) { return 208 + i + 3 * k; }                  // 208-213
+    static std::int32_t ZEdgeId(int i, int j) { return 214 + i + 3 * j; }                  // 214-219
     static std::int32_t VertexId(int i, int j, int k) { return 300 + i + 3 * j + 6 * k; }  // 300-311
 
     ModelRegion& Make(std::int32_t id, std::uint16_t dimension) {
-        return regions.emplace(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple(id, dimension, &mesh))
+        return regions
+            .emplace(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple(id, dimension, &mesh))
             .first->second;
     }
     ModelRegion& At(std::int32_t id) { return regions.at(id); }
@@ -176,7 +182,7 @@ std::string BoundingRegionIds(RegionInfoHandle info) {
 }  // namespace
 
 int main() {
-    TwoCellModel model;  // declared first: its mesh must outlive the catalog
+    TwoCellModel model;                     // declared first: its mesh must outlive the catalog
     const Kvr::TreeBuilder::Catalog owner;  // frees the catalog on every way out
     const RegionCatalogHandle catalog = owner.Handle();
     if (CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(model.Root())) != kRegionSuccess) {

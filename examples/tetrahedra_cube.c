@@ -8,8 +8,8 @@
 
 #include <regioncatalog/regiontree.h>
 #if defined(_WIN32)
-#include <windows.h> /* before oleauto.h, which needs its types */
-#include <oleauto.h>
+#  include <windows.h> /* before oleauto.h, which needs its types */
+#  include <oleauto.h>
 #endif
 
 /* One entity of the model: its region id and dimension, and the cube corners that span it. A corner
@@ -164,8 +164,9 @@ int main(void) {
               "lookup by id");
     }
     Check(CKRC_GetRegion(catalog, 999, &found) == kRegionFailure && found == NULL, "no region 999");
-    Check(countOfDimension[0] == 8 && countOfDimension[1] == 19 && countOfDimension[2] == 18 && countOfDimension[3] == 7,
-          "8 vertices, 19 edges, 18 triangles, 6 tetrahedra and the cube");
+    Check(
+        countOfDimension[0] == 8 && countOfDimension[1] == 19 && countOfDimension[2] == 18 && countOfDimension[3] == 7,
+        "8 vertices, 19 edges, 18 triangles, 6 tetrahedra and the cube");
 
     /* The catalog first: it keeps the tree's meshes without owning them. */
     CKRC_FreeRegionCatalog(catalog);

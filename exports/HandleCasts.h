@@ -15,16 +15,26 @@ inline CKORVANRegionCatalog* AsCatalog(RegionCatalogHandle catalog) {
 inline RegionCatalogHandle ToHandle(CKORVANRegionCatalog* catalog) {
     return reinterpret_cast<RegionCatalogHandle>(static_cast<IRegionCatalog*>(catalog));
 }
-inline IRegionCatalog* AsRegionCatalog(RegionCatalogInterface catalog) { return reinterpret_cast<IRegionCatalog*>(catalog); }
-inline RegionCatalogInterface ToInterface(IRegionCatalog* catalog) { return reinterpret_cast<RegionCatalogInterface>(catalog); }
-inline RegionCatalogInterface ToInterface(RegionCatalogHandle catalog) { return reinterpret_cast<RegionCatalogInterface>(catalog); }
+inline IRegionCatalog* AsRegionCatalog(RegionCatalogInterface catalog) {
+    return reinterpret_cast<IRegionCatalog*>(catalog);
+}
+inline RegionCatalogInterface ToInterface(IRegionCatalog* catalog) {
+    return reinterpret_cast<RegionCatalogInterface>(catalog);
+}
+inline RegionCatalogInterface ToInterface(RegionCatalogHandle catalog) {
+    return reinterpret_cast<RegionCatalogInterface>(catalog);
+}
 
 inline IRegion* AsRegion(RegionHandle region) { return reinterpret_cast<IRegion*>(region); }
 inline RegionHandle ToHandle(IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
 inline IRegionInfo* AsInfo(RegionInfoHandle info) { return reinterpret_cast<IRegionInfo*>(info); }
 inline RegionInfoHandle ToHandle(IRegionInfo* info) { return reinterpret_cast<RegionInfoHandle>(info); }
-inline IIterator<IRegion>* AsIterator(RegionIteratorHandle iterator) { return reinterpret_cast<IIterator<IRegion>*>(iterator); }
-inline RegionIteratorHandle ToHandle(IIterator<IRegion>* iterator) { return reinterpret_cast<RegionIteratorHandle>(iterator); }
+inline IIterator<IRegion>* AsIterator(RegionIteratorHandle iterator) {
+    return reinterpret_cast<IIterator<IRegion>*>(iterator);
+}
+inline RegionIteratorHandle ToHandle(IIterator<IRegion>* iterator) {
+    return reinterpret_cast<RegionIteratorHandle>(iterator);
+}
 inline ResultCatalogHandle ToHandle(IResultCatalog* catalog) { return reinterpret_cast<ResultCatalogHandle>(catalog); }
 inline IMeshRegion* AsMeshRegion(MeshRegionHandle root) { return reinterpret_cast<IMeshRegion*>(root); }
 inline MeshRegionHandle ToHandle(IMeshRegion* root) { return reinterpret_cast<MeshRegionHandle>(root); }

@@ -34,7 +34,8 @@ wchar_t* IRegionInfo_GetName(RegionInfoHandle info) {
 
 #if !defined(_WIN32)
 // The second exported name of IRegionInfo_GetName (on Windows, the module-definition file).
-extern "C" RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info) __attribute__((alias("IRegionInfo_GetName")));
+extern "C" RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info)
+    __attribute__((alias("IRegionInfo_GetName")));
 #endif
 
 bool IRegionIterator_Next(RegionIteratorHandle iterator) { return iterator && AsIterator(iterator)->Next(1); }

@@ -49,7 +49,8 @@ public:
     // The import of the tree under `root`. When call number `failAt` (from 0) is reached, that call
     // throws: Import then answers false after unwinding as the import does. `calls` receives every call
     // made, the failing one included.
-    bool Import(const std::vector<ModelNode>& nodes, std::size_t root, std::size_t failAt, std::vector<ModelCallRecord>& calls);
+    bool Import(const std::vector<ModelNode>& nodes, std::size_t root, std::size_t failAt,
+                std::vector<ModelCallRecord>& calls);
     // False when the key of the low 32 bits of `id` is taken: nothing changes.
     bool AddRegion(std::int64_t id, std::uint64_t dimension, int callerRegion);
     void RemoveRegion(std::int32_t id);

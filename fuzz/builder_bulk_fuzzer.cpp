@@ -80,7 +80,8 @@ public:
     }
 
     void Apply(const Batch& batch) {
-        for (std::size_t entry = 0; entry < batch.ids.size(); ++entry) nodes.emplace(batch.ids[entry], Node{batch.dimensions[entry], {}});
+        for (std::size_t entry = 0; entry < batch.ids.size(); ++entry)
+            nodes.emplace(batch.ids[entry], Node{batch.dimensions[entry], {}});
         for (std::size_t entry = 0; entry < batch.ids.size(); ++entry) {
             std::vector<std::int32_t>& children = nodes.at(batch.ids[entry]).children;
             for (std::size_t link = batch.childOffsets[entry]; link < batch.childOffsets[entry + 1]; ++link) {
@@ -199,7 +200,8 @@ private:
             default: {
                 if (count == 0) break;
                 const std::size_t entry = data.ConsumeIntegralInRange<std::size_t>(0, count - 1);
-                batch.dimensions[entry] = static_cast<std::uint16_t>(batch.dimensions[entry] + 1 + data.ConsumeIntegralInRange(0, 2));
+                batch.dimensions[entry] =
+                    static_cast<std::uint16_t>(batch.dimensions[entry] + 1 + data.ConsumeIntegralInRange(0, 2));
                 batch.broken = "entry " + std::to_string(entry) + " given another dimension";
                 break;
             }
@@ -211,7 +213,8 @@ private:
         text << "RCTB_AddNodes, " << batch.broken << ":";
         for (std::size_t entry = 0; entry < batch.ids.size(); ++entry) {
             text << " [" << entry << "] " << batch.ids[entry] << ":" << batch.dimensions[entry] << "(";
-            for (std::size_t link = batch.childOffsets[entry]; link < batch.childOffsets[entry + 1] && link < batch.childIndices.size(); ++link) {
+            for (std::size_t link = batch.childOffsets[entry];
+                 link < batch.childOffsets[entry + 1] && link < batch.childIndices.size(); ++link) {
                 text << (link == batch.childOffsets[entry] ? "" : " ") << batch.childIndices[link];
             }
             text << ")";
@@ -228,17 +231,19 @@ private:
         static int marker;
         const auto unwritten = reinterpret_cast<RegionTreeNodeHandle>(&marker);
         std::vector<RegionTreeNodeHandle> nodes(batch.ids.size() + 1, unwritten);
-        const RegionStatus status =
-            RCTB_AddNodes(tree, batch.ids.size(), batch.nullIds ? nullptr : batch.ids.data(),
-                          batch.nullDimensions ? nullptr : batch.dimensions.data(), batch.nullOffsets ? nullptr : batch.childOffsets.data(),
-                          batch.nullChildIndices ? nullptr : batch.childIndices.data(), batch.wantNodes ? nodes.data() : nullptr);
+        const RegionStatus status = RCTB_AddNodes(tree, batch.ids.size(), batch.nullIds ? nullptr : batch.ids.data(),
+                                                  batch.nullDimensions ? nullptr : batch.dimensions.data(),
+                                                  batch.nullOffsets ? nullptr : batch.childOffsets.data(),
+                                                  batch.nullChildIndices ? nullptr : batch.childIndices.data(),
+                                                  batch.wantNodes ? nodes.data() : nullptr);
         const std::string message = RCTB_LastError(tree);
         if (refusal) {
             Expect(status == kRegionFailure, "accepted a batch with " + refusal->why);
             Expect(!message.empty(), "a failure without a message");
             if (refusal->entry) {
                 const std::string named = "entry " + std::to_string(*refusal->entry) + ":";
-                Expect(message.compare(0, named.size(), named) == 0, "the message \"" + message + "\" does not name " + named);
+                Expect(message.compare(0, named.size(), named) == 0,
+                       "the message \"" + message + "\" does not name " + named);
             }
             for (RegionTreeNodeHandle node : nodes) Expect(node == unwritten, "a refused batch wrote the nodes array");
             return;
@@ -253,7 +258,8 @@ private:
         Expect(nodes.back() == unwritten, "the nodes array was written past its end");
         if (!batch.wantNodes) return;
         for (std::size_t entry = 0; entry < batch.ids.size(); ++entry) {
-            Expect(nodes[entry] != nullptr && nodes[entry] != unwritten, "entry " + std::to_string(entry) + " got no node");
+            Expect(nodes[entry] != nullptr && nodes[entry] != unwritten,
+                   "entry " + std::to_string(entry) + " got no node");
             const auto known = nodeOfId.emplace(batch.ids[entry], nodes[entry]);
             Expect(known.first->second == nodes[entry], "id " + std::to_string(batch.ids[entry]) + " is two nodes");
         }
@@ -261,11 +267,13 @@ private:
 
     IMeshRegion* MeshRegionOf(std::int32_t id, std::uint16_t dimension) {
         RegionTreeNodeHandle node = nullptr;
-        Expect(RCTB_AddNode(tree, id, dimension, &node) == kRegionSuccess, "node " + std::to_string(id) + " is not in the tree: " + RCTB_LastError(tree));
+        Expect(RCTB_AddNode(tree, id, dimension, &node) == kRegionSuccess,
+               "node " + std::to_string(id) + " is not in the tree: " + RCTB_LastError(tree));
         const auto known = nodeOfId.emplace(id, node);
         Expect(known.first->second == node, "id " + std::to_string(id) + " answers another node");
         MeshRegionHandle root = nullptr;
-        Expect(RCTB_GetMeshRegion(tree, node, &root) == kRegionSuccess, "no mesh region for node " + std::to_string(id));
+        Expect(RCTB_GetMeshRegion(tree, node, &root) == kRegionSuccess,
+               "no mesh region for node " + std::to_string(id));
         return reinterpret_cast<IMeshRegion*>(root);
     }
 
@@ -277,18 +285,21 @@ private:
             IMeshRegion* node = MeshRegionOf(id, expected.dimension);
             const std::string whose = "node " + std::to_string(id);
             Expect(node->Id() == id, whose + ": Id() answers " + std::to_string(node->Id()));
-            Expect(node->Dimension() == expected.dimension, whose + ": Dimension() answers " + std::to_string(node->Dimension()));
+            Expect(node->Dimension() == expected.dimension,
+                   whose + ": Dimension() answers " + std::to_string(node->Dimension()));
             std::vector<std::int32_t> children;
             IIterator<IMeshRegion>* subRegions = node->GetSubRegions();
             subRegions->Reset();
             while (subRegions->Next(1)) children.push_back(subRegions->Current()->Id());
-            Expect(children == expected.children, whose + ": its sub-regions differ, " + std::to_string(children.size()) + " of " +
+            Expect(children == expected.children, whose + ": its sub-regions differ, " +
+                                                      std::to_string(children.size()) + " of " +
                                                       std::to_string(expected.children.size()));
             CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(node));
         }
         RegionIteratorHandle regions = nullptr;
         CKRC_GetRegions(catalog, &regions);
-        Expect(IRegionIterator_Count(regions) == model.Nodes().size(), "an import of every node made another number of regions");
+        Expect(IRegionIterator_Count(regions) == model.Nodes().size(),
+               "an import of every node made another number of regions");
         CKRC_FreeRegionCatalog(catalog);
     }
 

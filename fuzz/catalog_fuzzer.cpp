@@ -52,19 +52,36 @@ const MeshFaces kMeshes[] = {
 constexpr int kMeshKinds = static_cast<int>(sizeof(kMeshes) / sizeof(kMeshes[0]));
 const char* const kMeshNames[] = {"null", "plain", "auxiliary", "bulk-node", "full"};
 
-const std::int32_t kIds[] = {0, 1, 2, 3, 5, 7, 42, -1, -2, -7, std::numeric_limits<std::int32_t>::max(),
+const std::int32_t kIds[] = {0,
+                             1,
+                             2,
+                             3,
+                             5,
+                             7,
+                             42,
+                             -1,
+                             -2,
+                             -7,
+                             std::numeric_limits<std::int32_t>::max(),
                              std::numeric_limits<std::int32_t>::min()};
 constexpr std::size_t kIdCount = sizeof(kIds) / sizeof(kIds[0]);
 
 Call CallOf(ModelCall call) {
     switch (call) {
-        case ModelCall::Id: return Call::Id;
-        case ModelCall::Dimension: return Call::Dimension;
-        case ModelCall::GetMesh: return Call::GetMesh;
-        case ModelCall::GetSubRegions: return Call::GetSubRegions;
-        case ModelCall::Reset: return Call::Reset;
-        case ModelCall::Next: return Call::Next;
-        case ModelCall::Current: return Call::Current;
+        case ModelCall::Id:
+            return Call::Id;
+        case ModelCall::Dimension:
+            return Call::Dimension;
+        case ModelCall::GetMesh:
+            return Call::GetMesh;
+        case ModelCall::GetSubRegions:
+            return Call::GetSubRegions;
+        case ModelCall::Reset:
+            return Call::Reset;
+        case ModelCall::Next:
+            return Call::Next;
+        case ModelCall::Current:
+            return Call::Current;
     }
     std::abort();
 }
@@ -129,21 +146,31 @@ private:
     std::int64_t PickWideId() {
         const std::int32_t id = PickId();
         switch (data.ConsumeIntegralInRange(0, 3)) {
-            case 0: return id;
-            case 1: return static_cast<std::int64_t>(static_cast<std::uint32_t>(id));
-            case 2: return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)) ^
-                                                     (data.ConsumeIntegralInRange<std::uint64_t>(1, 3) << 32));
-            default: return data.ConsumeIntegral<std::int64_t>();
+            case 0:
+                return id;
+            case 1:
+                return static_cast<std::int64_t>(static_cast<std::uint32_t>(id));
+            case 2:
+                return static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(id)) ^
+                                                 (data.ConsumeIntegralInRange<std::uint64_t>(1, 3) << 32));
+            default:
+                return data.ConsumeIntegral<std::int64_t>();
         }
     }
     std::uint64_t PickCount() {
         switch (data.ConsumeIntegralInRange(0, 5)) {
-            case 0: return 0;
-            case 1: return 1;
-            case 2: return 2;
-            case 3: return 3;
-            case 4: return std::numeric_limits<std::uint64_t>::max();
-            default: return data.ConsumeIntegralInRange<std::uint64_t>(0, 8);
+            case 0:
+                return 0;
+            case 1:
+                return 1;
+            case 2:
+                return 2;
+            case 3:
+                return 3;
+            case 4:
+                return std::numeric_limits<std::uint64_t>::max();
+            default:
+                return data.ConsumeIntegralInRange<std::uint64_t>(0, 8);
         }
     }
     std::uint16_t PickDimension() {
@@ -161,7 +188,8 @@ private:
             node.dimension = PickDimension();
             node.mesh = data.ConsumeIntegralInRange(-1, kMeshKinds - 1);
             nodes.push_back(node);
-            nodeObjects.push_back(&tree.Add(node.id, node.dimension, node.mesh < 0 ? nullptr : kMeshes[node.mesh].mesh));
+            nodeObjects.push_back(
+                &tree.Add(node.id, node.dimension, node.mesh < 0 ? nullptr : kMeshes[node.mesh].mesh));
         }
         for (std::size_t n = 0; n < count; ++n) {
             const std::size_t subRegions = data.ConsumeIntegralInRange<std::size_t>(0, 4);
@@ -204,18 +232,42 @@ private:
 
     void Operate() {
         switch (data.ConsumeIntegralInRange(0, 12)) {
-            case 0: Import(); break;
-            case 1: AddRegion(); break;
-            case 2: RemoveRegion(); break;
-            case 3: Lookup(); break;
-            case 4: CatalogReset(); break;
-            case 5: CatalogNext(); break;
-            case 6: CatalogCurrent(); break;
-            case 7: CatalogCount(); break;
-            case 8: BoundsOperations(); break;
-            case 9: ReadRegion(); break;
-            case 10: CatalogFaces(); break;
-            case 11: NullArgument(); break;
+            case 0:
+                Import();
+                break;
+            case 1:
+                AddRegion();
+                break;
+            case 2:
+                RemoveRegion();
+                break;
+            case 3:
+                Lookup();
+                break;
+            case 4:
+                CatalogReset();
+                break;
+            case 5:
+                CatalogNext();
+                break;
+            case 6:
+                CatalogCurrent();
+                break;
+            case 7:
+                CatalogCount();
+                break;
+            case 8:
+                BoundsOperations();
+                break;
+            case 9:
+                ReadRegion();
+                break;
+            case 10:
+                CatalogFaces();
+                break;
+            case 11:
+                NullArgument();
+                break;
             default:
                 trace.push_back("free the catalog and make a new one");
                 FreeCatalog();
@@ -234,7 +286,8 @@ private:
         bool threw = false;
         RegionStatus status = kRegionFailure;
         try {
-            status = CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(nodeObjects[root])));
+            status = CKRC_AddMeshRegion(
+                catalog, reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(nodeObjects[root])));
         } catch (const InjectedFailure&) {
             threw = true;
         }
@@ -242,7 +295,8 @@ private:
         std::vector<ModelCallRecord> expected;
         const bool completed = model.Import(nodes, root, failAt, expected);
         CompareCalls(expected, tree.Log().Calls());
-        Expect(threw == !completed, completed ? "the import threw though no call failed" : "the injected exception did not pass out");
+        Expect(threw == !completed,
+               completed ? "the import threw though no call failed" : "the injected exception did not pass out");
         if (completed) Expect(status == kRegionSuccess, "CKRC_AddMeshRegion answered failure");
     }
 
@@ -257,7 +311,8 @@ private:
         std::ostringstream difference;
         difference << "the import's calls on the caller's tree differ from call " << first << " on: expected";
         for (std::size_t c = first; c < expected.size() && c < first + 6; ++c) {
-            difference << ' ' << nodeObjects[expected[c].node]->Label() << '.' << rctest::NameOf(CallOf(expected[c].call));
+            difference << ' ' << nodeObjects[expected[c].node]->Label() << '.'
+                       << rctest::NameOf(CallOf(expected[c].call));
         }
         if (first >= expected.size()) difference << " (no more)";
         difference << ", made";
@@ -315,7 +370,8 @@ private:
         const RegionStatus status = CKRC_GetRegion(catalog, id, &found);
         Expect(reinterpret_cast<IRegion*>(found) == expected, "CKRC_GetRegion wrote another region");
         Expect(status == (expected ? kRegionSuccess : kRegionFailure), "CKRC_GetRegion answered the wrong status");
-        Expect(reinterpret_cast<IRegion*>(IRegionCatalog_GetRegion(reinterpret_cast<RegionCatalogInterface>(face), id)) == expected,
+        Expect(reinterpret_cast<IRegion*>(
+                   IRegionCatalog_GetRegion(reinterpret_cast<RegionCatalogInterface>(face), id)) == expected,
                "IRegionCatalog_GetRegion answered another region");
         Expect(auxiliary->GetRegion(id) == expected, "GetRegion of the auxiliary face answered another region");
     }
@@ -333,7 +389,8 @@ private:
     void CatalogNext() {
         const std::uint64_t count = PickCount();
         const bool exported = count == 1 && data.ConsumeBool();
-        trace.push_back((exported ? "IRegionIterator_Next" : "Next(" + std::to_string(count) + ")") + std::string(" on the catalog's iterator"));
+        trace.push_back((exported ? "IRegionIterator_Next" : "Next(" + std::to_string(count) + ")") +
+                        std::string(" on the catalog's iterator"));
         const bool stands = exported ? IRegionIterator_Next(reinterpret_cast<RegionIteratorHandle>(iterator))
                                      : iterator->Next(static_cast<std::size_t>(count));
         Expect(stands == model.Next(count), "Next answered " + std::string(stands ? "true" : "false"));
@@ -342,7 +399,8 @@ private:
     // Current() of `real` against the model's answer; a region the model expects must be mapped.
     void CompareCurrent(IIterator<IRegion>* real, std::optional<std::size_t> expected, const std::string& which) {
         try {
-            IRegion* current = reinterpret_cast<IRegion*>(IRegionIterator_Current(reinterpret_cast<RegionIteratorHandle>(real)));
+            IRegion* current =
+                reinterpret_cast<IRegion*>(IRegionIterator_Current(reinterpret_cast<RegionIteratorHandle>(real)));
             Expect(expected.has_value(), which + ": Current() answered a region where it stands on none");
             const auto mapped = realOf.find(*expected);
             if (mapped != realOf.end()) {
@@ -393,8 +451,7 @@ private:
             try {
                 IRegion_GetBounds(handle);
                 Fail("IRegion_GetBounds answered for a region without info");
-            } catch (const UnknownInterface&) {
-            }
+            } catch (const UnknownInterface&) {}
             return;
         }
         const RegionIteratorHandle bounds = IRegion_GetBounds(handle);
@@ -406,14 +463,20 @@ private:
                 model.BoundsReset(region);
                 break;
             case 1: {
-                const bool stands = count == 1 ? IRegionIterator_Next(bounds)
-                                               : reinterpret_cast<IIterator<IRegion>*>(bounds)->Next(static_cast<std::size_t>(count));
-                Expect(stands == model.BoundsNext(region, count), "Next on the bounds answered " + std::string(stands ? "true" : "false"));
+                const bool stands =
+                    count == 1 ? IRegionIterator_Next(bounds)
+                               : reinterpret_cast<IIterator<IRegion>*>(bounds)->Next(static_cast<std::size_t>(count));
+                Expect(stands == model.BoundsNext(region, count),
+                       "Next on the bounds answered " + std::string(stands ? "true" : "false"));
                 break;
             }
-            case 2: CompareCurrent(reinterpret_cast<IIterator<IRegion>*>(bounds), model.BoundsCurrent(region), "the bounds of " + Describe(region)); break;
+            case 2:
+                CompareCurrent(reinterpret_cast<IIterator<IRegion>*>(bounds), model.BoundsCurrent(region),
+                               "the bounds of " + Describe(region));
+                break;
             default:
-                Expect(IRegionIterator_Count(bounds) == model.Regions()[region].bounds.size(), "the bounds' Count differs");
+                Expect(IRegionIterator_Count(bounds) == model.Regions()[region].bounds.size(),
+                       "the bounds' Count differs");
                 break;
         }
     }
@@ -459,17 +522,19 @@ private:
             {"IRegionInfo", InterfaceIdOf<IRegionInfo>(), nullptr},
             {"IMesh", InterfaceIdOf<IMesh>(), nullptr},
         };
-        for (const Face& asked : faces) CompareFace(face, asked.name, asked.id, asked.object != nullptr, asked.object, "the catalog");
+        for (const Face& asked : faces)
+            CompareFace(face, asked.name, asked.id, asked.object != nullptr, asked.object, "the catalog");
     }
 
-    void CompareFace(ISupportedInterface* object, const char* name, const InterfaceID& id, bool supported, void* expected,
-                     const std::string& whose) {
+    void CompareFace(ISupportedInterface* object, const char* name, const InterfaceID& id, bool supported,
+                     void* expected, const std::string& whose) {
         Expect(object->Supports(id) == supported, whose + ": Supports(" + name + ") differs");
         try {
             const InterfacePointer provided = object->GetInterface(id);
             Expect(expected != nullptr, whose + ": GetInterface(" + name + ") answered where it must throw");
             Expect(provided.object == expected, whose + ": GetInterface(" + name + ") answered another face");
-            Expect(provided.id != nullptr && *provided.id == id, whose + ": GetInterface(" + name + ") answered another identity");
+            Expect(provided.id != nullptr && *provided.id == id,
+                   whose + ": GetInterface(" + name + ") answered another identity");
         } catch (const UnknownInterface&) {
             Expect(expected == nullptr, whose + ": GetInterface(" + name + ") threw");
         }
@@ -478,24 +543,34 @@ private:
     void NullArgument() {
         const int which = data.ConsumeIntegralInRange(0, 7);
         static const char* const kCalls[] = {
-            "CKRC_GetRegions(catalog, NULL)", "CKRC_GetRegion(catalog, 5, NULL)", "CKRC_GetIRegionCatalog(catalog, NULL)",
-            "CKRC_GetRegions(NULL, &out)",    "CKRC_AddMeshRegion(catalog, NULL)", "CKRC_AddMeshRegion(NULL, root)",
-            "IRegionCatalog_GetRegion(NULL, 5)", "CKRC_CreateRegionCatalog(NULL) and CKRC_FreeRegionCatalog(NULL)"};
+            "CKRC_GetRegions(catalog, NULL)",        "CKRC_GetRegion(catalog, 5, NULL)",
+            "CKRC_GetIRegionCatalog(catalog, NULL)", "CKRC_GetRegions(NULL, &out)",
+            "CKRC_AddMeshRegion(catalog, NULL)",     "CKRC_AddMeshRegion(NULL, root)",
+            "IRegionCatalog_GetRegion(NULL, 5)",     "CKRC_CreateRegionCatalog(NULL) and CKRC_FreeRegionCatalog(NULL)"};
         trace.push_back(kCalls[which]);
         tree.Log().Clear();
         switch (which) {
-            case 0: Expect(CKRC_GetRegions(catalog, nullptr) == kRegionFailure, "a null out-pointer did not fail"); break;
-            case 1: Expect(CKRC_GetRegion(catalog, 5, nullptr) == kRegionFailure, "a null out-pointer did not fail"); break;
-            case 2: CKRC_GetIRegionCatalog(catalog, nullptr); break;
+            case 0:
+                Expect(CKRC_GetRegions(catalog, nullptr) == kRegionFailure, "a null out-pointer did not fail");
+                break;
+            case 1:
+                Expect(CKRC_GetRegion(catalog, 5, nullptr) == kRegionFailure, "a null out-pointer did not fail");
+                break;
+            case 2:
+                CKRC_GetIRegionCatalog(catalog, nullptr);
+                break;
             case 3: {
                 RegionIteratorHandle out = reinterpret_cast<RegionIteratorHandle>(&out);
-                Expect(CKRC_GetRegions(nullptr, &out) == kRegionFailure && out == nullptr, "a null catalog gave an iterator");
+                Expect(CKRC_GetRegions(nullptr, &out) == kRegionFailure && out == nullptr,
+                       "a null catalog gave an iterator");
                 break;
             }
-            case 4: Expect(CKRC_AddMeshRegion(catalog, nullptr) == kRegionFailure, "a null root did not fail"); break;
+            case 4:
+                Expect(CKRC_AddMeshRegion(catalog, nullptr) == kRegionFailure, "a null root did not fail");
+                break;
             case 5:
-                Expect(CKRC_AddMeshRegion(nullptr, reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(nodeObjects[0]))) ==
-                           kRegionFailure,
+                Expect(CKRC_AddMeshRegion(nullptr, reinterpret_cast<MeshRegionHandle>(
+                                                       static_cast<IMeshRegion*>(nodeObjects[0]))) == kRegionFailure,
                        "a null catalog did not fail");
                 Expect(tree.Log().Calls().empty(), "a null catalog's import called the tree");
                 break;
@@ -508,7 +583,8 @@ private:
                 }
                 break;
             default:
-                Expect(CKRC_CreateRegionCatalog(nullptr) == kRegionFailure, "CKRC_CreateRegionCatalog(NULL) did not fail");
+                Expect(CKRC_CreateRegionCatalog(nullptr) == kRegionFailure,
+                       "CKRC_CreateRegionCatalog(NULL) did not fail");
                 CKRC_FreeRegionCatalog(nullptr);
                 FREE_IRegionCatalog(nullptr);
                 break;
@@ -525,7 +601,8 @@ private:
             Expect(known->second == real, Describe(region) + " is two objects");
             return;
         }
-        Expect(modelOf.emplace(real, region).second, "one object stands for two regions, one of them " + Describe(region));
+        Expect(modelOf.emplace(real, region).second,
+               "one object stands for two regions, one of them " + Describe(region));
         realOf.emplace(region, real);
         reachable.push_back(region);
     }
@@ -534,8 +611,8 @@ private:
         realOf.clear();
         modelOf.clear();
         reachable.clear();
-        Expect(iterator->Count() == model.Count(), "the catalog holds " + std::to_string(iterator->Count()) + " regions, not " +
-                                                      std::to_string(model.Count()));
+        Expect(iterator->Count() == model.Count(), "the catalog holds " + std::to_string(iterator->Count()) +
+                                                       " regions, not " + std::to_string(model.Count()));
         for (const auto& [key, region] : model.Entries()) {
             IRegion* real = auxiliary->GetRegion(static_cast<std::int64_t>(key));
             Expect(real != nullptr, "no region under the key of " + Describe(region));
@@ -554,10 +631,12 @@ private:
         std::vector<IRegion*> walked;
         iterator->Reset();
         while (iterator->Next(1)) walked.push_back(iterator->Current());
-        Expect(walked.size() == model.Count(), "a walk of the catalog met " + std::to_string(walked.size()) + " regions");
+        Expect(walked.size() == model.Count(),
+               "a walk of the catalog met " + std::to_string(walked.size()) + " regions");
         std::size_t at = 0;
         for (const auto& entry : model.Entries()) {
-            Expect(walked[at++] == realOf.at(entry.second), "the walk meets " + Describe(entry.second) + " out of key order");
+            Expect(walked[at++] == realOf.at(entry.second),
+                   "the walk meets " + Describe(entry.second) + " out of key order");
         }
         iterator->Reset();
         if (*position == -1) {
@@ -573,20 +652,23 @@ private:
         IRegion* real = realOf.at(region);
         const std::string whose = Describe(region);
         Expect(real->Id() == expected.id, whose + ": Id() answers " + std::to_string(real->Id()));
-        Expect(real->Dimension() == expected.dimension, whose + ": Dimension() answers " + std::to_string(real->Dimension()));
+        Expect(real->Dimension() == expected.dimension,
+               whose + ": Dimension() answers " + std::to_string(real->Dimension()));
         if (expected.callerRegion >= 0) {
-            Expect(real == callerRegions[static_cast<std::size_t>(expected.callerRegion)].object, whose + ": not the caller's object");
+            Expect(real == callerRegions[static_cast<std::size_t>(expected.callerRegion)].object,
+                   whose + ": not the caller's object");
             return;
         }
         const MeshFaces none{nullptr, nullptr, nullptr, nullptr};
         const MeshFaces& mesh = expected.mesh < 0 ? none : kMeshes[expected.mesh];
         CompareFace(real, "IRegion", InterfaceIdOf<IRegion>(), true, real, whose);
         CompareFace(real, "IMesh", InterfaceIdOf<IMesh>(), mesh.mesh != nullptr, mesh.mesh, whose);
-        CompareFace(real, "IMeshAuxiliary", InterfaceIdOf<IMeshAuxiliary>(), mesh.auxiliary != nullptr && expected.dimension == 3,
-                    mesh.auxiliary, whose);
-        CompareFace(real, "IMeshBulkNodeAuxiliary", InterfaceIdOf<IMeshBulkNodeAuxiliary>(), mesh.bulkNode != nullptr, mesh.bulkNode, whose);
-        CompareFace(real, "IMeshBulkElementAuxiliary", InterfaceIdOf<IMeshBulkElementAuxiliary>(), mesh.bulkElement != nullptr,
-                    mesh.bulkElement, whose);
+        CompareFace(real, "IMeshAuxiliary", InterfaceIdOf<IMeshAuxiliary>(),
+                    mesh.auxiliary != nullptr && expected.dimension == 3, mesh.auxiliary, whose);
+        CompareFace(real, "IMeshBulkNodeAuxiliary", InterfaceIdOf<IMeshBulkNodeAuxiliary>(), mesh.bulkNode != nullptr,
+                    mesh.bulkNode, whose);
+        CompareFace(real, "IMeshBulkElementAuxiliary", InterfaceIdOf<IMeshBulkElementAuxiliary>(),
+                    mesh.bulkElement != nullptr, mesh.bulkElement, whose);
         CompareFace(real, "IResultCatalog", InterfaceIdOf<IResultCatalog>(), false, nullptr, whose);
         CompareFace(real, "IRegionCatalog", InterfaceIdOf<IRegionCatalog>(), false, nullptr, whose);
         Expect(real->Supports(InterfaceIdOf<IRegionInfo>()), whose + ": no IRegionInfo");
@@ -595,27 +677,32 @@ private:
         Expect(info->GetDisplayName() == expected.name, whose + ": GetDisplayName() answers " + info->GetDisplayName());
 
         IIterator<IRegion>* bounds = info->GetBoundingRegions();
-        Expect(bounds->Count() == expected.bounds.size(), whose + ": " + std::to_string(bounds->Count()) + " bounding regions, not " +
+        Expect(bounds->Count() == expected.bounds.size(), whose + ": " + std::to_string(bounds->Count()) +
+                                                              " bounding regions, not " +
                                                               std::to_string(expected.bounds.size()));
         IRegion* standing = nullptr;
         try {
             standing = bounds->Current();
-            Expect(expected.boundsPosition >= 0, whose + ": the bounds' iterator stands on a region before its first step");
+            Expect(expected.boundsPosition >= 0,
+                   whose + ": the bounds' iterator stands on a region before its first step");
         } catch (const badRegionException&) {
             Expect(expected.boundsPosition == -1, whose + ": the bounds' iterator stands before the first region");
         }
         std::vector<IRegion*> walked;
         bounds->Reset();
         while (bounds->Next(1)) walked.push_back(bounds->Current());
-        Expect(walked.size() == expected.bounds.size(), whose + ": a walk of the bounds met " + std::to_string(walked.size()));
+        Expect(walked.size() == expected.bounds.size(),
+               whose + ": a walk of the bounds met " + std::to_string(walked.size()));
         for (std::size_t b = 0; b < walked.size(); ++b) {
             const std::int64_t boundId = model.Regions()[expected.bounds[b]].id;
             Expect(walked[b]->Id() == boundId, whose + ": bounding region " + std::to_string(b) + " is region " +
-                                                   std::to_string(walked[b]->Id()) + ", not " + std::to_string(boundId));
+                                                   std::to_string(walked[b]->Id()) + ", not " +
+                                                   std::to_string(boundId));
             Pair(expected.bounds[b], walked[b]);
         }
         if (expected.boundsPosition >= 0) {
-            Expect(standing == walked[static_cast<std::size_t>(expected.boundsPosition)], whose + ": the bounds' iterator stands elsewhere");
+            Expect(standing == walked[static_cast<std::size_t>(expected.boundsPosition)],
+                   whose + ": the bounds' iterator stands elsewhere");
         }
         bounds->Reset();
         if (expected.boundsPosition >= 0) bounds->Next(static_cast<std::size_t>(expected.boundsPosition) + 1);
@@ -626,8 +713,9 @@ private:
             const CallerSlot& slot = callerRegions[c];
             int expected = 1;  // refused ones the fuzzer deletes itself
             if (slot.adopted && !slot.catalogFreed) expected = model.Regions()[slot.modelRegion].destroyed ? 1 : 0;
-            Expect(slot.destructions == expected, "the caller's region number " + std::to_string(c) + " was destroyed " +
-                                                      std::to_string(slot.destructions) + " times, not " + std::to_string(expected));
+            Expect(slot.destructions == expected, "the caller's region number " + std::to_string(c) +
+                                                      " was destroyed " + std::to_string(slot.destructions) +
+                                                      " times, not " + std::to_string(expected));
         }
     }
 

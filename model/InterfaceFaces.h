@@ -19,7 +19,8 @@ struct InterfaceFace {
 
 // The row of `faces` whose identity has the key of `id`, or null.
 template <class Object, std::size_t count>
-const InterfaceFace<Object>* FindFace(const InterfaceFace<Object> (&faces)[count], const SupportedInterface::InterfaceID& id) {
+const InterfaceFace<Object>* FindFace(const InterfaceFace<Object> (&faces)[count],
+                                      const SupportedInterface::InterfaceID& id) {
     for (const InterfaceFace<Object>& face : faces) {
         if (face.identity() == id) return &face;
     }

@@ -45,8 +45,9 @@ public:
                 continue;
             }
             // A vector of its own, just large enough: the stack of links keeps its room for the next.
-            std::vector<RegionPtr> bounds(std::make_move_iterator(links.begin() + static_cast<std::ptrdiff_t>(top.firstLink)),
-                                          std::make_move_iterator(links.end()));
+            std::vector<RegionPtr> bounds(
+                std::make_move_iterator(links.begin() + static_cast<std::ptrdiff_t>(top.firstLink)),
+                std::make_move_iterator(links.end()));
             top.region->Info().ReplaceBoundingRegions(std::move(bounds));
             links.resize(top.firstLink);
             linkedIds.resize(top.firstLink);

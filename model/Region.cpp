@@ -56,16 +56,24 @@ const InterfaceFace<CKORVANRegion>* CKORVANRegion::FaceFor(const InterfaceID& id
     // A face at a null address is one the region does not provide now. The two bulk faces are the
     // mesh object's own, found anew on every query.
     static const InterfaceFace<CKORVANRegion> faces[] = {
-        {&InterfaceIdOf<IRegion>, [](const CKORVANRegion& region) -> const void* { return static_cast<const IRegion*>(&region); }},
+        {&InterfaceIdOf<IRegion>,
+         [](const CKORVANRegion& region) -> const void* { return static_cast<const IRegion*>(&region); }},
         {&InterfaceIdOf<CKORVANRegion>, [](const CKORVANRegion& region) -> const void* { return &region; }},
-        {&InterfaceIdOf<IRegionInfo>, [](const CKORVANRegion& region) -> const void* { return static_cast<const IRegionInfo*>(&region.info); }},
-        {&InterfaceIdOf<IResultCatalog>, [](const CKORVANRegion& region) -> const void* { return region.resultCatalog.get(); }},
+        {&InterfaceIdOf<IRegionInfo>,
+         [](const CKORVANRegion& region) -> const void* { return static_cast<const IRegionInfo*>(&region.info); }},
+        {&InterfaceIdOf<IResultCatalog>,
+         [](const CKORVANRegion& region) -> const void* { return region.resultCatalog.get(); }},
         {&InterfaceIdOf<IMesh>, [](const CKORVANRegion& region) -> const void* { return region.mesh.get(); }},
-        {&InterfaceIdOf<IMeshAuxiliary>, [](const CKORVANRegion& region) -> const void* { return region.meshAuxiliary.get(); }},
+        {&InterfaceIdOf<IMeshAuxiliary>,
+         [](const CKORVANRegion& region) -> const void* { return region.meshAuxiliary.get(); }},
         {&InterfaceIdOf<IMeshBulkNodeAuxiliary>,
-         [](const CKORVANRegion& region) -> const void* { return dynamic_cast<IMeshBulkNodeAuxiliary*>(region.mesh.get()); }},
+         [](const CKORVANRegion& region) -> const void* {
+             return dynamic_cast<IMeshBulkNodeAuxiliary*>(region.mesh.get());
+         }},
         {&InterfaceIdOf<IMeshBulkElementAuxiliary>,
-         [](const CKORVANRegion& region) -> const void* { return dynamic_cast<IMeshBulkElementAuxiliary*>(region.mesh.get()); }},
+         [](const CKORVANRegion& region) -> const void* {
+             return dynamic_cast<IMeshBulkElementAuxiliary*>(region.mesh.get());
+         }},
     };
     return FindFace(faces, id);
 }

@@ -61,11 +61,14 @@ const InterfaceFace<CKORVANRegionCatalog>* CKORVANRegionCatalog::FaceFor(const I
     using Catalog = CKORVANRegionCatalog;
     static const InterfaceFace<Catalog> faces[] = {
         {&InterfaceIdOf<Catalog>, [](const Catalog& catalog) -> const void* { return &catalog; }},
-        {&InterfaceIdOf<IRegionCatalog>, [](const Catalog& catalog) -> const void* { return static_cast<const IRegionCatalog*>(&catalog); }},
+        {&InterfaceIdOf<IRegionCatalog>,
+         [](const Catalog& catalog) -> const void* { return static_cast<const IRegionCatalog*>(&catalog); }},
         {&InterfaceIdOf<IRegionCatalogAuxiliary>,
          [](const Catalog& catalog) -> const void* { return static_cast<const IRegionCatalogAuxiliary*>(&catalog); }},
         {&InterfaceIdOf<Extended::IRegionCatalogWriteable>,
-         [](const Catalog& catalog) -> const void* { return static_cast<const Extended::IRegionCatalogWriteable*>(&catalog); }},
+         [](const Catalog& catalog) -> const void* {
+             return static_cast<const Extended::IRegionCatalogWriteable*>(&catalog);
+         }},
     };
     return FindFace(faces, id);
 }
@@ -112,7 +115,8 @@ IRegion* CKORVANRegionCatalog::GetRegion(std::int64_t id) const {
 
 IRegion* FindRegion(IRegionCatalog* catalog, std::int64_t id) {
     if (auto* own = AsLibraryObject<CKORVANRegionCatalog>(catalog)) return own->GetRegion(id);
-    if (auto* lookup = SupportedInterface::QueryInterface<IRegionCatalogAuxiliary>(catalog)) return lookup->GetRegion(id);
+    if (auto* lookup = SupportedInterface::QueryInterface<IRegionCatalogAuxiliary>(catalog))
+        return lookup->GetRegion(id);
     IIterator<IRegion>* all = catalog->GetRegions();
     all->Reset();
     while (all->Next(1)) {

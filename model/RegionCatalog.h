@@ -19,8 +19,7 @@ namespace DataInterfaces {
 // answers false leaves it at the end.
 class CKORVANRegionIteratorMap final : public IIterator<IRegion> {
 public:
-    explicit CKORVANRegionIteratorMap(RegionMap* regions)
-        : regions(regions), current(regions->end()), started(false) {}
+    explicit CKORVANRegionIteratorMap(RegionMap* regions) : regions(regions), current(regions->end()), started(false) {}
     CKORVANRegionIteratorMap(const CKORVANRegionIteratorMap&) = delete;
     CKORVANRegionIteratorMap& operator=(const CKORVANRegionIteratorMap&) = delete;
 

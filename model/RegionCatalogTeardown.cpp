@@ -32,9 +32,10 @@ CKORVANRegionCatalog::~CKORVANRegionCatalog() {
 void CKORVANRegionCatalog::TrackRemovedRegion(const RegionPtr& removed) noexcept {
     try {
         if (removedRegions.size() >= removedRegionsPruneAt) {
-            removedRegions.erase(std::remove_if(removedRegions.begin(), removedRegions.end(),
-                                                [](const boost::weak_ptr<IRegion>& region) { return region.expired(); }),
-                                 removedRegions.end());
+            removedRegions.erase(
+                std::remove_if(removedRegions.begin(), removedRegions.end(),
+                               [](const boost::weak_ptr<IRegion>& region) { return region.expired(); }),
+                removedRegions.end());
             removedRegionsPruneAt = std::max<std::size_t>(64, 2 * removedRegions.size());
         }
         removedRegions.emplace_back(removed);

@@ -19,7 +19,8 @@ __attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
 #else
 __attribute__((format(printf, 1, 2)))
 #endif
-RegionStatus Fail(const char* format, ...) {
+RegionStatus
+Fail(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
     std::vsnprintf(lastError, sizeof lastError, format, arguments);

@@ -48,8 +48,7 @@ StandingPlace CatalogPlaceOf(IIterator<IRegion>& iterator) {
 void Restore(IIterator<IRegion>& iterator, const StandingPlace& place, std::size_t position, bool atEndAlready) {
     if (place.region == nullptr) {
         if (!atEndAlready) {
-            while (iterator.Next(1)) {
-            }
+            while (iterator.Next(1)) {}
         }
         return;
     }

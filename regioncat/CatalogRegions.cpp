@@ -71,7 +71,8 @@ CatalogRegions::CatalogRegions(RegionCatalogHandle catalog) {
         region.dimension = arrays->dimensions[position];
         for (int64_t link = arrays->boundOffsets[position]; link < arrays->boundOffsets[position + 1]; ++link) {
             if (arrays->boundIndices[link] < 0) {
-                throw std::runtime_error("bounding region " + std::to_string(arrays->boundIds[link]) + " is not in the catalog");
+                throw std::runtime_error("bounding region " + std::to_string(arrays->boundIds[link]) +
+                                         " is not in the catalog");
             }
             region.bounding.push_back(arrays->boundIds[link]);
         }
@@ -100,7 +101,8 @@ const CatalogRegion& FindOrThrow(const CatalogRegions& regions, int64_t id) {
 
 RegionNeighbourhood NeighbourhoodOf(const CatalogRegions& regions, int64_t id) {
     RegionNeighbourhood neighbourhood{&FindOrThrow(regions, id), {}, {}};
-    for (int64_t boundingId : neighbourhood.region->bounding) neighbourhood.bounding.push_back(regions.Find(boundingId));
+    for (int64_t boundingId : neighbourhood.region->bounding)
+        neighbourhood.bounding.push_back(regions.Find(boundingId));
     for (int64_t boundedId : neighbourhood.region->bounded) neighbourhood.bounded.push_back(regions.Find(boundedId));
     return neighbourhood;
 }

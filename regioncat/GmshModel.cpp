@@ -186,7 +186,8 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress&
     CheckReadableFile(path);
     std::string extension = LowerCaseExtension(path);
     if (!IsOneOf(extension, kModelExtensions)) {
-        throw ModelReadError(path + ": unknown format (regioncat reads .geo, .msh, .step, .stp, .brep, .brp, .iges, .igs)");
+        throw ModelReadError(path +
+                             ": unknown format (regioncat reads .geo, .msh, .step, .stp, .brep, .brp, .iges, .igs)");
     }
 
     ModelEntities entities;
@@ -208,7 +209,9 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress&
             refusal = "unknown error";
         }
     }
-    if (refusal) throw ModelReadError(path + ": Gmsh cannot read it: " + (refusal->empty() ? "no reason given" : *refusal));
-    if (entities.empty() && IsOneOf(extension, kCadExtensions)) throw ModelReadError(path + ": Gmsh finds no shape in it");
+    if (refusal)
+        throw ModelReadError(path + ": Gmsh cannot read it: " + (refusal->empty() ? "no reason given" : *refusal));
+    if (entities.empty() && IsOneOf(extension, kCadExtensions))
+        throw ModelReadError(path + ": Gmsh finds no shape in it");
     return entities;
 }

@@ -106,8 +106,8 @@ std::string DotGraph(const std::vector<const CatalogRegion*>& regions) {
     }
     // The links that cross the rows of a dimension widen the picture more than its nodes do: with
     // about 0.75 sqrt(n) regions a row, t5's 185 entities come out about three times as wide as high.
-    const std::size_t perRow =
-        std::max<std::size_t>(8, static_cast<std::size_t>(std::ceil(0.75 * std::sqrt(static_cast<double>(regions.size())))));
+    const std::size_t perRow = std::max<std::size_t>(
+        8, static_cast<std::size_t>(std::ceil(0.75 * std::sqrt(static_cast<double>(regions.size())))));
 
     std::string dot = "digraph regions {\n  nodesep=0.1;\n  node [fontname=\"Helvetica\", fontsize=10];\n";
     // The rows hang on a chain of invisible nodes, one per row, highest dimension first.
@@ -122,7 +122,8 @@ std::string DotGraph(const std::vector<const CatalogRegion*>& regions) {
             std::size_t last = std::min(members.size(), first + (members.size() + rows - 1) / rows);
             for (std::size_t i = first; i < last; ++i) {
                 const CatalogRegion& region = *members[i];
-                dot += "    " + Quoted(region.name) + " [label=" + Quoted(LabelOf(region)) + ", shape=" + ShapeOf(region.dimension) +
+                dot += "    " + Quoted(region.name) + " [label=" + Quoted(LabelOf(region)) +
+                       ", shape=" + ShapeOf(region.dimension) +
                        (region.entity->physicalGroups.empty() ? "" : ", style=filled, fillcolor=\"#e8eef8\"") + "];\n";
             }
             dot += "  }\n";
@@ -133,7 +134,8 @@ std::string DotGraph(const std::vector<const CatalogRegion*>& regions) {
     for (const CatalogRegion* region : regions) {
         for (int64_t bounding : region->bounding) {
             auto target = shown.find(bounding);
-            if (target != shown.end()) dot += "  " + Quoted(region->name) + " -> " + Quoted(target->second->name) + ";\n";
+            if (target != shown.end())
+                dot += "  " + Quoted(region->name) + " -> " + Quoted(target->second->name) + ";\n";
         }
     }
     return dot + "}\n";
@@ -150,7 +152,8 @@ std::string FindDotProgram() {
         if (folder.empty()) continue;
         std::string program = folder + "/dot";
         struct stat status;
-        if (stat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(program.c_str(), X_OK) == 0) return program;
+        if (stat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(program.c_str(), X_OK) == 0)
+            return program;
     }
     throw OutputError("cannot start Graphviz's dot: no dot on PATH (install graphviz)");
 }
@@ -183,9 +186,9 @@ void WriteSvg(const std::string& dot, const std::string& path, const std::string
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::string complaint = FirstLine(complaints.get());
         throw OutputError("cannot draw " + path + ": Graphviz's dot failed" +
-                                 (WIFEXITED(status) ? " with exit status " + std::to_string(WEXITSTATUS(status))
-                                                    : " with signal " + std::to_string(WTERMSIG(status))) +
-                                 (complaint.empty() ? "" : ": " + complaint));
+                          (WIFEXITED(status) ? " with exit status " + std::to_string(WEXITSTATUS(status))
+                                             : " with signal " + std::to_string(WTERMSIG(status))) +
+                          (complaint.empty() ? "" : ": " + complaint));
     }
     output.Commit();
 }

@@ -9,10 +9,10 @@
 
 // How the page opens, read by its script.
 struct ExplorerSettings {
-    std::size_t maxNodes;               // the whole model is drawn only up to this many regions, as pictures are
-    std::optional<int32_t> region;      // selected when the page opens
-    std::optional<unsigned> depth;      // the neighbourhood's depth; the page's own default when none
-    std::vector<uint64_t> dimensions;   // the dimensions shown at first; all when empty
+    std::size_t maxNodes;              // the whole model is drawn only up to this many regions, as pictures are
+    std::optional<int32_t> region;     // selected when the page opens
+    std::optional<unsigned> depth;     // the neighbourhood's depth; the page's own default when none
+    std::vector<uint64_t> dimensions;  // the dimensions shown at first; all when empty
 };
 
 // Writes the page to `path`, with `jsonDocument` (the text that --json prints) inside it as data:

@@ -36,7 +36,7 @@ void CheckOutputPath(const std::string& path) {
 
 void CheckPictureSize(std::size_t regionCount, std::size_t maxNodes, const std::string& option) {
     if (regionCount <= maxNodes) return;
-    throw UsageError(option + ": the picture would have " + std::to_string(regionCount) + " regions, more than --max-nodes " +
-                     std::to_string(maxNodes) +
+    throw UsageError(option + ": the picture would have " + std::to_string(regionCount) +
+                     " regions, more than --max-nodes " + std::to_string(maxNodes) +
                      "; draw a part with --region ID [--depth K] or --dimension D[,D...], or raise --max-nodes");
 }

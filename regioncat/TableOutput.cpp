@@ -109,7 +109,8 @@ std::vector<std::size_t> FitColumns(const std::vector<std::size_t>& natural, con
     std::vector<std::size_t> base = ShareOut(floors, budget);
     std::vector<std::size_t> extra;
     for (std::size_t i = 0; i < natural.size(); ++i) extra.push_back(natural[i] - base[i]);
-    std::vector<std::size_t> widths = ShareOut(extra, budget - std::accumulate(base.begin(), base.end(), std::size_t{0}));
+    std::vector<std::size_t> widths =
+        ShareOut(extra, budget - std::accumulate(base.begin(), base.end(), std::size_t{0}));
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] += base[i];
     return widths;
 }
@@ -125,11 +126,13 @@ std::size_t LongestWord(const std::string& text) {
 }
 
 void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regions, std::size_t width) {
-    bool named = std::any_of(regions.begin(), regions.end(), [](const CatalogRegion* r) { return !r->entity->name.empty(); });
+    bool named =
+        std::any_of(regions.begin(), regions.end(), [](const CatalogRegion* r) { return !r->entity->name.empty(); });
     bool grouped = std::any_of(regions.begin(), regions.end(),
                                [](const CatalogRegion* r) { return !r->entity->physicalGroups.empty(); });
 
-    std::vector<Column> columns{{"id", true}, {"dim", true}, {"tag", true}, {"bounding regions", false}, {"bounded regions", false}};
+    std::vector<Column> columns{
+        {"id", true}, {"dim", true}, {"tag", true}, {"bounding regions", false}, {"bounded regions", false}};
     if (named) columns.push_back({"entity name", false});
     if (grouped) columns.push_back({"physical groups", false});
 
@@ -137,7 +140,8 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     rows.reserve(regions.size());
     for (const CatalogRegion* region : regions) {
         std::vector<std::string> row{std::to_string(region->id), std::to_string(region->dimension),
-                                     std::to_string(region->entity->tag), IdsText(region->bounding), IdsText(region->bounded)};
+                                     std::to_string(region->entity->tag), IdsText(region->bounding),
+                                     IdsText(region->bounded)};
         if (named) row.push_back(region->entity->name);
         if (grouped) row.push_back(PhysicalGroupsText(*region->entity));
         rows.push_back(std::move(row));
@@ -207,7 +211,8 @@ void WriteNeighbourhoodTable(std::ostream& out, const RegionNeighbourhood& neigh
     WriteTable(out, {neighbourhood.region}, width);
     const std::size_t bounding = neighbourhood.bounding.size();
     out << '\n';
-    WriteWrapped(out, region + " is bounded by " + CountOf(bounding, "region", "regions") + (bounding == 0 ? "" : ":"), width);
+    WriteWrapped(out, region + " is bounded by " + CountOf(bounding, "region", "regions") + (bounding == 0 ? "" : ":"),
+                 width);
     if (bounding != 0) WriteTable(out, neighbourhood.bounding, width);
     const std::size_t bounded = neighbourhood.bounded.size();
     out << '\n';

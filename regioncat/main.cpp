@@ -94,7 +94,8 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
     }
     if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram);
     std::string catalogJson;
-    if (!options.htmlPath.empty() || (options.json && !neighbourhood)) catalogJson = JsonText(CatalogJson(options.file, regions.All()));
+    if (!options.htmlPath.empty() || (options.json && !neighbourhood))
+        catalogJson = JsonText(CatalogJson(options.file, regions.All()));
     if (!options.htmlPath.empty()) WriteHtml(catalogJson, options.PageSettings(), options.htmlPath);
 
     if (options.dot) {
@@ -116,7 +117,8 @@ std::string CheckBeforeReading(Options& options) {
         throw UsageError("--width sets the table's width: not with --json or --dot");
     }
     if (options.pictureShapeGiven && !options.DrawsPicture() && options.htmlPath.empty()) {
-        throw UsageError("--depth, --dimension and --max-nodes shape a picture or the page: give --dot, --svg FILE or --html FILE");
+        throw UsageError(
+            "--depth, --dimension and --max-nodes shape a picture or the page: give --dot, --svg FILE or --html FILE");
     }
     if (options.depthGiven && !options.region) throw UsageError("--depth counts steps from a region: give --region ID");
     if (!options.widthGiven) options.width = DefaultTableWidth();
@@ -194,8 +196,9 @@ const char kFooter[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
-                 "dimension, bounded by the entity's boundary) and shows the catalog: a table by default."};
+    CLI::App app{
+        "Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
+        "dimension, bounded by the entity's boundary) and shows the catalog: a table by default."};
     app.footer(kFooter);
     app.set_version_flag("--version", "regioncat " REGIONCAT_VERSION);
     Options options;
@@ -206,20 +209,25 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     app.add_option("--html", options.htmlPath, "Also write the explorer page into FILE (open it in a browser)")
         ->type_name("FILE");
-    CLI::Option* region = app.add_option("--region", options.regionText, "Show only region ID, the regions that bound it and those it bounds")
-        ->type_name("ID");
-    CLI::Option* depth = app.add_option("--depth", options.depth, "With --region, draw K steps down and up from it (default 1)")
-        ->type_name("K");
-    CLI::Option* dimension = app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
-        ->type_name("D[,D...]")
-        ->delimiter(',')
-        ->check(CLI::Range(0, 3).description(""));
-    CLI::Option* maxNodes = app.add_option("--max-nodes", options.maxNodes, "Refuse a picture of more than N regions (default 200)")
-        ->type_name("N")
-        ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
-    CLI::Option* width = app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")
-                             ->type_name("N")
-                             ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
+    CLI::Option* region = app.add_option("--region", options.regionText,
+                                         "Show only region ID, the regions that bound it and those it bounds")
+                              ->type_name("ID");
+    CLI::Option* depth =
+        app.add_option("--depth", options.depth, "With --region, draw K steps down and up from it (default 1)")
+            ->type_name("K");
+    CLI::Option* dimension =
+        app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
+            ->type_name("D[,D...]")
+            ->delimiter(',')
+            ->check(CLI::Range(0, 3).description(""));
+    CLI::Option* maxNodes =
+        app.add_option("--max-nodes", options.maxNodes, "Refuse a picture of more than N regions (default 200)")
+            ->type_name("N")
+            ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
+    CLI::Option* width =
+        app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")
+            ->type_name("N")
+            ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);

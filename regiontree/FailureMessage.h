@@ -11,9 +11,10 @@ namespace TreeBuilder {
 // Messages are formatted by the C99 printf family (%zu); MinGW gives it with __USE_MINGW_ANSI_STDIO,
 // which the build defines.
 #if defined(__MINGW32__)
-#define RCTB_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
+#  define RCTB_PRINTF_FORMAT(format_index, first_argument) \
+    __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
 #else
-#define RCTB_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
+#  define RCTB_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
 #endif
 
 class FailureMessage {

@@ -34,7 +34,8 @@ bool MeshRegionTree::Owns(const TreeNode* node, const char* role) {
 bool MeshRegionTree::AddNode(std::int32_t id, std::uint16_t dimension, TreeNode** node) {
     if (TreeNode* known = index.Find(id)) {
         if (known->Dimension() != dimension) {
-            return failure.Fail("id %" PRId32 " was added with dimension %u; now %u", id, unsigned(known->Dimension()), unsigned(dimension));
+            return failure.Fail("id %" PRId32 " was added with dimension %u; now %u", id, unsigned(known->Dimension()),
+                                unsigned(dimension));
         }
         *node = known;
         return true;
@@ -70,15 +71,17 @@ bool MeshRegionTree::CheckEntries(std::size_t count, const std::int32_t* ids, co
     for (std::size_t entry = 0; entry < count; ++entry) {
         if (childOffsets[entry + 1] < childOffsets[entry]) {
             return failure.Fail("entry %zu: childOffsets[%zu] = %zu is below childOffsets[%zu] = %zu", entry, entry + 1,
-                        childOffsets[entry + 1], entry, childOffsets[entry]);
+                                childOffsets[entry + 1], entry, childOffsets[entry]);
         }
     }
     const std::size_t linkCount = childOffsets[count];
-    if (childIndices == nullptr && linkCount > 0) return failure.Fail("childIndices is null with childOffsets[%zu] = %zu", count, linkCount);
+    if (childIndices == nullptr && linkCount > 0)
+        return failure.Fail("childIndices is null with childOffsets[%zu] = %zu", count, linkCount);
     for (std::size_t entry = 0; entry < count; ++entry) {
         for (std::size_t k = childOffsets[entry]; k < childOffsets[entry + 1]; ++k) {
             if (childIndices[k] >= count) {
-                return failure.Fail("entry %zu: childIndices[%zu] = %zu is not below count %zu", entry, k, childIndices[k], count);
+                return failure.Fail("entry %zu: childIndices[%zu] = %zu is not below count %zu", entry, k,
+                                    childIndices[k], count);
             }
         }
     }
@@ -103,7 +106,7 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
             if (TreeNode* known = index.Find(id)) {
                 if (known->Dimension() != dimensions[entry]) {
                     return failure.Fail("entry %zu: id %" PRId32 " was added with dimension %u; now %u", entry, id,
-                                unsigned(known->Dimension()), unsigned(dimensions[entry]));
+                                        unsigned(known->Dimension()), unsigned(dimensions[entry]));
                 }
                 entryNodes[entry] = known;
                 continue;
@@ -114,7 +117,7 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
                 firstEntryOf[entry] = entry;
             } else if (dimensions[first] != dimensions[entry]) {
                 return failure.Fail("entry %zu: id %" PRId32 " was given dimension %u at entry %zu; now %u", entry, id,
-                            unsigned(dimensions[first]), first, unsigned(dimensions[entry]));
+                                    unsigned(dimensions[first]), first, unsigned(dimensions[entry]));
             } else {
                 firstEntryOf[entry] = first;
             }

@@ -39,7 +39,9 @@ RegionStatus RCTB_CreateTree(RegionTreeHandle* tree) {
 
 void RCTB_FreeTree(RegionTreeHandle tree) { delete AsTree(tree); }
 
-const char* RCTB_LastError(RegionTreeHandle tree) { return tree ? AsTree(tree)->LastError() : failureWithoutTree.Text(); }
+const char* RCTB_LastError(RegionTreeHandle tree) {
+    return tree ? AsTree(tree)->LastError() : failureWithoutTree.Text();
+}
 
 RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension, RegionTreeNodeHandle* node) {
     if (node != nullptr) *node = nullptr;  // a failure writes null, a null tree's too

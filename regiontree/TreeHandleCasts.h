@@ -20,7 +20,9 @@ inline RegionTreeNodeHandle ToHandle(TreeNode* node) { return reinterpret_cast<R
 inline MeshRegionHandle ToMeshRegionHandle(TreeNode* node) {
     return reinterpret_cast<MeshRegionHandle>(static_cast<DataInterfaces::IMeshRegion*>(node));
 }
-inline DataInterfaces::IRegion* AsRegion(RegionHandle region) { return reinterpret_cast<DataInterfaces::IRegion*>(region); }
+inline DataInterfaces::IRegion* AsRegion(RegionHandle region) {
+    return reinterpret_cast<DataInterfaces::IRegion*>(region);
+}
 
 // Writes the handle of each node to the caller's array, element by element: the array holds handles,
 // never nodes.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <windows.h>
-#include <oleauto.h>
+#  include <windows.h>
+#  include <oleauto.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -84,14 +84,13 @@ TEST_P(ImportAllocationFailure, EachFailureLeavesWhatTheFailedStepMayLeaveAndLea
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trees, ImportAllocationFailure,
-    testing::Values(
-        // Repeats of 2 and 4, 1 linked under its own sub-region, 3 bounding itself, a negative id.
-        ImportCase{"RepeatsAndLinksUp", "1(2(4 1 5) 3(3) -7 2(6) 4)"},
-        // More distinct sub-regions than a node checks for repeats in a short list, then repeats.
-        ImportCase{"ManySubRegions", "1(2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 2 19 1)"}),
-    [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Trees, ImportAllocationFailure,
+                         testing::Values(
+                             // Repeats of 2 and 4, 1 linked under its own sub-region, 3 bounding itself, a negative id.
+                             ImportCase{"RepeatsAndLinksUp", "1(2(4 1 5) 3(3) -7 2(6) 4)"},
+                             // More distinct sub-regions than a node checks for repeats in a short list, then repeats.
+                             ImportCase{"ManySubRegions", "1(2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 2 19 1)"}),
+                         [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST(AddRegionAllocationFailure, EachFailureLeavesTheCatalogAsItWas) {
     RecordingTree tree("1(2)");
@@ -164,7 +163,7 @@ TEST(RemoveRegionAllocationFailure, RemovalNeverThrowsAndLeaksNothing) {
 
 TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalog) {
     // The model throws; the exported makers answer the failure instead, with null where they write.
-    using MakeCatalog = RegionStatus (*)(RegionCatalogHandle& out);
+    using MakeCatalog = RegionStatus (*)(RegionCatalogHandle & out);
     const struct {
         const char* maker;
         MakeCatalog make;
@@ -177,7 +176,8 @@ TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalog) {
              return kRegionSuccess;
          },
          false, true},
-        {"CKRC_CreateRegionCatalog", [](RegionCatalogHandle& out) { return CKRC_CreateRegionCatalog(&out); }, true, false},
+        {"CKRC_CreateRegionCatalog", [](RegionCatalogHandle& out) { return CKRC_CreateRegionCatalog(&out); }, true,
+         false},
         {"GET_IRegionCatalog",
          [](RegionCatalogHandle& out) -> RegionStatus {
              out = ToHandle(static_cast<CKORVANRegionCatalog*>(AsRegionCatalog(GET_IRegionCatalog())));
@@ -233,7 +233,8 @@ TEST(NameAllocationFailure, FailingHandOutOfANameLeavesNothing) {
     const struct {
         const char* function;
         NameFunction handOut;
-    } rows[] = {{"IRegionInfo_GetName", IRegionInfo_GetName}, {"IRegionInfo_GetDisplayName", IRegionInfo_GetDisplayName}};
+    } rows[] = {{"IRegionInfo_GetName", IRegionInfo_GetName},
+                {"IRegionInfo_GetDisplayName", IRegionInfo_GetDisplayName}};
     for (const auto& row : rows) {
         for (std::size_t failing = 0;; ++failing) {
             SCOPED_TRACE(testing::Message() << row.function << ", allocation " << failing << " fails");

@@ -9,8 +9,8 @@
 #include <string>
 
 #if defined(_WIN32)
-#include <windows.h>
-#include <oleauto.h>
+#  include <windows.h>
+#  include <oleauto.h>
 #endif
 
 #include <gtest/gtest.h>

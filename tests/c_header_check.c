@@ -30,11 +30,11 @@ typedef void (*AnyFunction)(void);
 
 extern const AnyFunction regionCatalogExports[];
 const AnyFunction regionCatalogExports[] = {
-#define TAKE_EXPORT(name) (AnyFunction)name,
+#define TAKE_EXPORT(name) (AnyFunction) name,
     REGIONCATALOG_EXPORT_NAMES(TAKE_EXPORT)
 #undef TAKE_EXPORT
 #if !defined(_WIN32)
-    (AnyFunction)SysAllocString,
+        (AnyFunction) SysAllocString,
     (AnyFunction)SysStringLen,
     (AnyFunction)SysFreeString,
 #endif

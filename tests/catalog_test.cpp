@@ -257,12 +257,9 @@ TEST_F(CatalogRemoveRegion, IteratorOnTheRemovedEntryMovesToTheNextOneReady) {
         std::vector<std::int64_t> rest;  // what Next(1) meets from there
     };
     const Case cases[] = {
-        {"ready on 1, remove 1", 0, 1, 2, {2, 3}},
-        {"walking on 1, remove 1", 1, 1, 2, {2, 3}},
-        {"walking on 2, remove 2", 2, 2, 3, {3}},
-        {"walking on 3, remove 3", 3, 3, kAtEnd, {}},
-        {"walking on 2, remove 1", 2, 1, 2, {3}},
-        {"walking on 2, remove 3", 2, 3, 2, {}},
+        {"ready on 1, remove 1", 0, 1, 2, {2, 3}}, {"walking on 1, remove 1", 1, 1, 2, {2, 3}},
+        {"walking on 2, remove 2", 2, 2, 3, {3}},  {"walking on 3, remove 3", 3, 3, kAtEnd, {}},
+        {"walking on 2, remove 1", 2, 1, 2, {3}},  {"walking on 2, remove 3", 2, 3, 2, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -127,8 +127,8 @@ struct HeldIdsCase {
     const char* tree;
     bool meshes;  // the tree's nodes get meshes (TreeMeshes)
     Held held;
-    const char* earlierTree;     // Held::EarlierTree: imported first
-    std::int32_t callerRegion;   // Held::CallerRegion: its id and dimension
+    const char* earlierTree;    // Held::EarlierTree: imported first
+    std::int32_t callerRegion;  // Held::CallerRegion: its id and dimension
     std::uint64_t callerDimension;
 };
 void PrintTo(const HeldIdsCase& row, std::ostream* out) { *out << row.tree; }

@@ -90,7 +90,8 @@ TEST_F(ImportExports, LookupsCompareAll64Bits) {
         std::int64_t id;
         bool found;
     } rows[] = {
-        {5, true}, {-1, true}, {-7, true}, {kHighBit + 5, false}, {0xFFFFFFFF, false}, {-kHighBit + 5, false}, {6, false},
+        {5, true},  {-1, true}, {-7, true}, {kHighBit + 5, false}, {0xFFFFFFFF, false}, {-kHighBit + 5, false},
+        {6, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.id);
@@ -167,7 +168,8 @@ private:
 // refuses, or throws.
 class ForeignCatalog final : public IRegionCatalog {
 public:
-    ForeignCatalog(std::vector<CountingRegion*> regions, bool queryThrows) : iterator(std::move(regions)), queryThrows(queryThrows) {}
+    ForeignCatalog(std::vector<CountingRegion*> regions, bool queryThrows)
+        : iterator(std::move(regions)), queryThrows(queryThrows) {}
     bool Supports(const InterfaceID&) const override {
         if (queryThrows) throw std::runtime_error("query failed");
         return false;

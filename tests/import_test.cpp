@@ -40,9 +40,7 @@ ExpectedCatalog CatalogOf(const std::vector<RegionRow>& rows) {
     return catalog;
 }
 
-IRegionInfo& InfoOf(IRegion& region) {
-    return *QueryInterface<IRegionInfo>(&region);
-}
+IRegionInfo& InfoOf(IRegion& region) { return *QueryInterface<IRegionInfo>(&region); }
 
 struct ImportCase {
     const char* name;
@@ -71,22 +69,22 @@ INSTANTIATE_TEST_SUITE_P(
     Trees, ImportedCatalog,
     testing::Values(
         ImportCase{"EmptySubRegionList", "8:0", {{8, 0, "8", {}}}},
-        ImportCase{"RepeatWithSubRegionsOfItsOwn", "1(2 3 2(4 5))", {{1, 1, "1", {2, 3}}, {2, 1, "2", {}}, {3, 1, "3", {}}}},
+        ImportCase{
+            "RepeatWithSubRegionsOfItsOwn", "1(2 3 2(4 5))", {{1, 1, "1", {2, 3}}, {2, 1, "2", {}}, {3, 1, "3", {}}}},
         ImportCase{"TwoParentsListOneIdMadeFromFirstNode",
                    "1(2(4:2) 3(4:7))",
                    {{1, 1, "1", {2, 3}}, {2, 1, "2", {4}}, {3, 1, "3", {4}}, {4, 2, "4", {}}}},
         ImportCase{"SubRegionWithParentId", "1(2(2 3))", {{1, 1, "1", {2}}, {2, 1, "2", {2, 3}}, {3, 1, "3", {}}}},
         ImportCase{"SubRegionWithGrandparentId", "1(2(1))", {{1, 1, "1", {2}}, {2, 1, "2", {1}}}},
-        ImportCase{"DuplicateLinksKeepFirstPlace", "1(3 2 3 2 1)", {{1, 1, "1", {3, 2, 1}}, {2, 1, "2", {}}, {3, 1, "3", {}}}},
+        ImportCase{
+            "DuplicateLinksKeepFirstPlace", "1(3 2 3 2 1)", {{1, 1, "1", {3, 2, 1}}, {2, 1, "2", {}}, {3, 1, "3", {}}}},
         ImportCase{"NegativeIdAfterNonNegative",
                    "5(-7:2 0 -1)",
                    {{0, 1, "0", {}}, {5, 1, "5", {-7, 0, -1}}, {-7, 2, "-7", {}}, {-1, 1, "-1", {}}}},
         ImportCase{"Dimension65535", "9:65535", {{9, 65535, "9", {}}}},
         ImportCase{"ExtremeIds",
                    "2147483647(-2147483648 0)",
-                   {{0, 1, "0", {}},
-                    {INT_MAX, 1, "2147483647", {INT_MIN, 0}},
-                    {INT_MIN, 1, "-2147483648", {}}}}),
+                   {{0, 1, "0", {}}, {INT_MAX, 1, "2147483647", {INT_MIN, 0}}, {INT_MIN, 1, "-2147483648", {}}}}),
     [](const testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST(MeshRegionImport, LeafWithAuxiliaryMesh) {
@@ -196,7 +194,8 @@ TEST(MeshRegionImport, RootWhoseIdIsHeldChangesNothing) {
 
         const RegionPtr result = catalog.AddMeshRegion(&tree.Root());
         EXPECT_EQ(result.get(), held);
-        EXPECT_EQ(tree.Log().Calls(), (std::vector<CallRecord>{{&tree.Root(), Call::Id}, {&tree.Root(), Call::Dimension}}));
+        EXPECT_EQ(tree.Log().Calls(),
+                  (std::vector<CallRecord>{{&tree.Root(), Call::Id}, {&tree.Root(), Call::Dimension}}));
         EXPECT_TRUE(CatalogMatches(catalog, before));
     }
 }
@@ -228,11 +227,8 @@ TEST(MeshRegionImport, SecondImportOfChangedTreeChangesNothing) {
 TEST(MeshRegionImport, ThirdSubRegionThrowingFromGetMeshLeavesWhatWasDone) {
     RecordingTree tree("1(2(4) 3(5 2) 6(7))");
     tree.Log().FailOn(tree.Node(6), Call::GetMesh);
-    const ExpectedCatalog expected = CatalogOf({{1, 1, "1", {}},
-                                                {2, 1, "2", {4}},
-                                                {3, 1, "3", {5, 2}},
-                                                {4, 1, "4", {}},
-                                                {5, 1, "5", {}}});
+    const ExpectedCatalog expected =
+        CatalogOf({{1, 1, "1", {}}, {2, 1, "2", {4}}, {3, 1, "3", {5, 2}}, {4, 1, "4", {}}, {5, 1, "5", {}}});
     {
         CKORVANRegionCatalog catalog;
         EXPECT_THROW(catalog.AddMeshRegion(&tree.Root()), InjectedFailure);
@@ -240,8 +236,7 @@ TEST(MeshRegionImport, ThirdSubRegionThrowingFromGetMeshLeavesWhatWasDone) {
     }
     RegionCatalogHandle catalog = nullptr;
     ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), kRegionSuccess);
-    EXPECT_THROW(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())),
-                 InjectedFailure);
+    EXPECT_THROW(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), InjectedFailure);
     RegionCatalogInterface catalogInterface = nullptr;
     CKRC_GetIRegionCatalog(catalog, &catalogInterface);
     EXPECT_TRUE(CatalogMatches(*AsRegionCatalog(catalogInterface), expected));

@@ -50,8 +50,8 @@ const TypeRow kIdentifiedTypes[] = {
     {"IMeshAuxiliary", &InterfaceIdOf<IMeshAuxiliary>, IdentifiedType::IMeshAuxiliary, LibraryFace::Region},
     {"IMeshBulkNodeAuxiliary", &InterfaceIdOf<IMeshBulkNodeAuxiliary>, IdentifiedType::IMeshBulkNodeAuxiliary,
      LibraryFace::Region},
-    {"IMeshBulkElementAuxiliary", &InterfaceIdOf<IMeshBulkElementAuxiliary>,
-     IdentifiedType::IMeshBulkElementAuxiliary, LibraryFace::Region},
+    {"IMeshBulkElementAuxiliary", &InterfaceIdOf<IMeshBulkElementAuxiliary>, IdentifiedType::IMeshBulkElementAuxiliary,
+     LibraryFace::Region},
     {"CKORVANRegionCatalog", &InterfaceIdOf<CKORVANRegionCatalog>, IdentifiedType::CKORVANRegionCatalog,
      LibraryFace::Catalog},
     {"CKORVANRegion", &InterfaceIdOf<CKORVANRegion>, IdentifiedType::CKORVANRegion, LibraryFace::Region},
@@ -91,9 +91,12 @@ protected:
 
     ISupportedInterface* ObjectOf(LibraryFace face) {
         switch (face) {
-            case LibraryFace::Catalog: return AsCatalog(catalog);
-            case LibraryFace::Region: return region;
-            case LibraryFace::None: break;
+            case LibraryFace::Catalog:
+                return AsCatalog(catalog);
+            case LibraryFace::Region:
+                return region;
+            case LibraryFace::None:
+                break;
         }
         return nullptr;
     }
@@ -305,12 +308,17 @@ public:
     bool Supports(const InterfaceID& id) const override {
         askedKey = id.Key();
         switch (throws) {
-            case Seen::RuntimeError: throw std::runtime_error("query failed");
-            case Seen::Refusal: throw UnknownInterface(id);
-            case Seen::BadRegion: throw badRegionException();
-            case Seen::Int: throw 42;
+            case Seen::RuntimeError:
+                throw std::runtime_error("query failed");
+            case Seen::Refusal:
+                throw UnknownInterface(id);
+            case Seen::BadRegion:
+                throw badRegionException();
+            case Seen::Int:
+                throw 42;
             case Seen::Nothing:
-            case Seen::Other: break;
+            case Seen::Other:
+                break;
         }
         return answer;
     }

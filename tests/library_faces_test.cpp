@@ -93,9 +93,7 @@ protected:
         ImportedCatalog::TearDown();
     }
 
-    static CKORVANRegionCatalog& Concrete(RegionCatalogHandle handle) {
-        return *AsCatalog(handle);
-    }
+    static CKORVANRegionCatalog& Concrete(RegionCatalogHandle handle) { return *AsCatalog(handle); }
     CKORVANRegion& Region(std::int32_t id) {
         RegionHandle found = nullptr;
         EXPECT_EQ(CKRC_GetRegion(catalog, id, &found), 0);
@@ -114,11 +112,11 @@ TEST_F(LibraryQuery, CatalogAnswersItsFourIdentitiesAndRefusesTheRest) {
     ASSERT_EQ(own, static_cast<const void*>(catalog)) << "the handle is the catalog's own address";
     const void* auxiliary = static_cast<IRegionCatalogAuxiliary*>(&concrete);
     ExpectAnswers(concrete, {
-        {&InterfaceIdOf<CKORVANRegionCatalog>(), true, own},
-        {&InterfaceIdOf<IRegionCatalog>(), true, own},
-        {&InterfaceIdOf<IRegionCatalogAuxiliary>(), true, auxiliary},
-        {&InterfaceIdOf<IRegionCatalogWriteable>(), true, own},
-    });
+                                {&InterfaceIdOf<CKORVANRegionCatalog>(), true, own},
+                                {&InterfaceIdOf<IRegionCatalog>(), true, own},
+                                {&InterfaceIdOf<IRegionCatalogAuxiliary>(), true, auxiliary},
+                                {&InterfaceIdOf<IRegionCatalogWriteable>(), true, own},
+                            });
 }
 
 TEST_F(LibraryQuery, RegionsAnswerAsTheirMeshAndDimensionAllow) {
@@ -161,8 +159,7 @@ TEST_F(LibraryQuery, ObjectsConvertStraightToTheRequestedInterface) {
     EXPECT_EQ(lookup->GetRegion(2), &Region(2));
     auto* writeable = static_cast<IRegionCatalogWriteable*>(
         catalogQuery.GetInterface(InterfaceIdOf<IRegionCatalogWriteable>()).object);
-    EXPECT_EQ(ToHandle(writeable->GetRegions()),
-              IRegionCatalog_GetRegions(ToInterface(catalog)));
+    EXPECT_EQ(ToHandle(writeable->GetRegions()), IRegionCatalog_GetRegions(ToInterface(catalog)));
 
     ISupportedInterface& regionQuery = Region(1);
     auto* info = static_cast<IRegionInfo*>(regionQuery.GetInterface(InterfaceIdOf<IRegionInfo>()).object);

@@ -47,7 +47,8 @@ struct NullArgumentCase {
 
 const std::vector<NullArgumentCase>& Cases() {
     static const std::vector<NullArgumentCase> cases = {
-        {"CKRC_CreateRegionCatalog(NULL)", [](Setting&) { EXPECT_EQ(CKRC_CreateRegionCatalog(nullptr), kRegionFailure); }},
+        {"CKRC_CreateRegionCatalog(NULL)",
+         [](Setting&) { EXPECT_EQ(CKRC_CreateRegionCatalog(nullptr), kRegionFailure); }},
         {"CKRC_FreeRegionCatalog(NULL)", [](Setting&) { CKRC_FreeRegionCatalog(nullptr); }},
         {"FREE_IRegionCatalog(NULL)", [](Setting&) { FREE_IRegionCatalog(nullptr); }},
         {"CKRC_GetIRegionCatalog(NULL, &out)",
@@ -64,7 +65,8 @@ const std::vector<NullArgumentCase>& Cases() {
              EXPECT_EQ(CKRC_GetRegions(nullptr, &out), kRegionFailure);
              EXPECT_EQ(out, nullptr);
          }},
-        {"CKRC_GetRegions(catalog, NULL)", [](Setting& s) { EXPECT_EQ(CKRC_GetRegions(s.catalog, nullptr), kRegionFailure); }},
+        {"CKRC_GetRegions(catalog, NULL)",
+         [](Setting& s) { EXPECT_EQ(CKRC_GetRegions(s.catalog, nullptr), kRegionFailure); }},
         {"CKRC_GetRegions(NULL, NULL)", [](Setting&) { EXPECT_EQ(CKRC_GetRegions(nullptr, nullptr), kRegionFailure); }},
         {"CKRC_GetRegion(NULL, 5, &out)",
          [](Setting&) {
@@ -72,24 +74,31 @@ const std::vector<NullArgumentCase>& Cases() {
              EXPECT_EQ(CKRC_GetRegion(nullptr, 5, &out), kRegionFailure);
              EXPECT_EQ(out, nullptr);
          }},
-        {"CKRC_GetRegion(catalog, 5, NULL)", [](Setting& s) { EXPECT_EQ(CKRC_GetRegion(s.catalog, 5, nullptr), kRegionFailure); }},
-        {"CKRC_GetRegion(NULL, 5, NULL)", [](Setting&) { EXPECT_EQ(CKRC_GetRegion(nullptr, 5, nullptr), kRegionFailure); }},
+        {"CKRC_GetRegion(catalog, 5, NULL)",
+         [](Setting& s) { EXPECT_EQ(CKRC_GetRegion(s.catalog, 5, nullptr), kRegionFailure); }},
+        {"CKRC_GetRegion(NULL, 5, NULL)",
+         [](Setting&) { EXPECT_EQ(CKRC_GetRegion(nullptr, 5, nullptr), kRegionFailure); }},
         {"IRegionCatalog_GetRegions(NULL)", [](Setting&) { EXPECT_EQ(IRegionCatalog_GetRegions(nullptr), nullptr); }},
         {"IRegion_Id(NULL)", [](Setting&) { EXPECT_EQ(IRegion_Id(nullptr), 0); }},
         {"IRegion_Dimension(NULL)", [](Setting&) { EXPECT_EQ(IRegion_Dimension(nullptr), 0u); }},
         {"IRegion_GetBounds(NULL)", [](Setting&) { EXPECT_THROW(IRegion_GetBounds(nullptr), UnknownInterface); }},
-        {"IRegionInfo_GetBoundingRegions(NULL)", [](Setting&) { EXPECT_EQ(IRegionInfo_GetBoundingRegions(nullptr), nullptr); }},
+        {"IRegionInfo_GetBoundingRegions(NULL)",
+         [](Setting&) { EXPECT_EQ(IRegionInfo_GetBoundingRegions(nullptr), nullptr); }},
         {"IRegionInfo_GetName(NULL)", [](Setting&) { EXPECT_EQ(IRegionInfo_GetName(nullptr), nullptr); }},
         {"IRegionInfo_GetDisplayName(NULL)", [](Setting&) { EXPECT_EQ(IRegionInfo_GetDisplayName(nullptr), nullptr); }},
         {"IRegionIterator_Next(NULL)", [](Setting&) { EXPECT_FALSE(IRegionIterator_Next(nullptr)); }},
         {"IRegionIterator_Reset(NULL)", [](Setting&) { IRegionIterator_Reset(nullptr); }},
         {"IRegionIterator_Count(NULL)", [](Setting&) { EXPECT_EQ(IRegionIterator_Count(nullptr), 0u); }},
-        {"IRegionIterator_Current(NULL)", [](Setting&) { EXPECT_THROW(IRegionIterator_Current(nullptr), badRegionException); }},
+        {"IRegionIterator_Current(NULL)",
+         [](Setting&) { EXPECT_THROW(IRegionIterator_Current(nullptr), badRegionException); }},
         {"IRegion_GetRegionInfo(NULL)", [](Setting&) { EXPECT_EQ(IRegion_GetRegionInfo(nullptr), nullptr); }},
         {"IRegion_GetResultCatalog(NULL)", [](Setting&) { EXPECT_EQ(IRegion_GetResultCatalog(nullptr), nullptr); }},
-        {"CKRC_AddMeshRegion(NULL, root)", [](Setting& s) { EXPECT_EQ(CKRC_AddMeshRegion(nullptr, s.Root()), kRegionFailure); }},
-        {"CKRC_AddMeshRegion(catalog, NULL)", [](Setting& s) { EXPECT_EQ(CKRC_AddMeshRegion(s.catalog, nullptr), kRegionFailure); }},
-        {"CKRC_AddMeshRegion(NULL, NULL)", [](Setting&) { EXPECT_EQ(CKRC_AddMeshRegion(nullptr, nullptr), kRegionFailure); }},
+        {"CKRC_AddMeshRegion(NULL, root)",
+         [](Setting& s) { EXPECT_EQ(CKRC_AddMeshRegion(nullptr, s.Root()), kRegionFailure); }},
+        {"CKRC_AddMeshRegion(catalog, NULL)",
+         [](Setting& s) { EXPECT_EQ(CKRC_AddMeshRegion(s.catalog, nullptr), kRegionFailure); }},
+        {"CKRC_AddMeshRegion(NULL, NULL)",
+         [](Setting&) { EXPECT_EQ(CKRC_AddMeshRegion(nullptr, nullptr), kRegionFailure); }},
         {"IRegionCatalog_GetRegion(NULL, 5)",
          [](Setting&) {
              try {

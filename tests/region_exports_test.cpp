@@ -6,8 +6,8 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <windows.h>
-#include <oleauto.h>
+#  include <windows.h>
+#  include <oleauto.h>
 #endif
 
 #include <boost/make_shared.hpp>
@@ -24,7 +24,6 @@
 
 namespace rctest {
 namespace {
-
 
 // Owns a BSTR that the library handed out, and frees it.
 class OwnedBstr {

@@ -18,9 +18,7 @@ namespace {
 
 using WeakRegion = boost::weak_ptr<IRegion>;
 
-CKORVANRegion& LibraryRegion(IRegion& region) {
-    return *QueryInterface<CKORVANRegion>(&region);
-}
+CKORVANRegion& LibraryRegion(IRegion& region) { return *QueryInterface<CKORVANRegion>(&region); }
 
 const std::vector<RegionPtr>& BoundsOf(IRegion& region) { return LibraryRegion(region).Info().BoundingRegions(); }
 
@@ -89,8 +87,9 @@ TEST_P(DeepChain, ChainHeldLinkByLinkFreesWithTheCatalog) {
     EXPECT_TRUE(tail.expired());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ids, DeepChain, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Ascending" : "Descending"; });
+INSTANTIATE_TEST_SUITE_P(Ids, DeepChain, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "Ascending" : "Descending";
+});
 
 // Weak pointers to the root and to every region that a region of the map links to: with a whole
 // import behind it, that is every region made.

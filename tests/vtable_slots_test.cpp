@@ -150,8 +150,8 @@ TEST_F(LibrarySlots, InfoAnswersThroughSlotsZeroToTwo) {
     const Case cases[] = {{"the library's info of region -7", info}, {"an info with two names", &named}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto bounds = SlotOf<info_slots::GetBoundingRegions>(c.info, info_slots::kGetBoundingRegions,
-                                                                   info_slots::kDestructor);
+        const auto bounds =
+            SlotOf<info_slots::GetBoundingRegions>(c.info, info_slots::kGetBoundingRegions, info_slots::kDestructor);
         const auto name = SlotOf<info_slots::GetText>(c.info, info_slots::kGetName, info_slots::kDestructor);
         const auto displayName =
             SlotOf<info_slots::GetText>(c.info, info_slots::kGetDisplayName, info_slots::kDestructor);

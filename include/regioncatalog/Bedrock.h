@@ -23,7 +23,7 @@ public:
     String(const String&) = delete;
     String& operator=(const String&) = delete;
 
-    const wchar_t* Data() const noexcept { return text; }  ///< NUL-terminated
+    const wchar_t* Data() const noexcept { return text; }   ///< NUL-terminated
     std::size_t Length() const noexcept { return length; }  ///< in wchar_t units, without the NUL
 
 private:

@@ -18,20 +18,20 @@
 #endif
 
 #if !defined(_WIN32)
-#include <wchar.h>
+#  include <wchar.h>
 
-#ifdef __cplusplus
+#  ifdef __cplusplus
 extern "C" {
-#endif
+#  endif
 
-BEDROCK_API wchar_t* SysAllocString(const wchar_t* text);                        /**< null for null text */
+BEDROCK_API wchar_t* SysAllocString(const wchar_t* text);                         /**< null for null text */
 BEDROCK_API wchar_t* SysAllocStringLen(const wchar_t* text, unsigned int length); /**< null text: zeros */
-BEDROCK_API unsigned int SysStringLen(wchar_t* bstr);                            /**< 0 for null */
-BEDROCK_API void SysFreeString(wchar_t* bstr);                                   /**< null: nothing */
+BEDROCK_API unsigned int SysStringLen(wchar_t* bstr);                             /**< 0 for null */
+BEDROCK_API void SysFreeString(wchar_t* bstr);                                    /**< null: nothing */
 
-#ifdef __cplusplus
+#  ifdef __cplusplus
 }
-#endif
+#  endif
 #endif
 
 #endif /* BEDROCK_BSTR_H */

@@ -26,8 +26,8 @@ static_assert(sizeof(InterfacePointer) == 2 * sizeof(void*), "InterfacePointer i
 /// No base.
 class RC_INTERFACE_TYPE ISupportedInterface {
 public:
-    virtual ~ISupportedInterface() {}                                    ///< slot 0: destroys the whole object
-    virtual bool Supports(const InterfaceID& id) const = 0;              ///< slot 1: true if `id` is provided; no side effect
+    virtual ~ISupportedInterface() {}                        ///< slot 0: destroys the whole object
+    virtual bool Supports(const InterfaceID& id) const = 0;  ///< slot 1: true if `id` is provided; no side effect
     /// slot 2: the face for `id`, borrowed; throws UnknownInterface
     virtual InterfacePointer GetInterface(const InterfaceID& id) = 0;
 };

@@ -25,7 +25,8 @@ namespace SupportedInterface {
 
 class InterfaceID;
 
-template <class T> const InterfaceID& InterfaceIdOf();
+template <class T>
+const InterfaceID& InterfaceIdOf();
 
 /// One pointer-sized key per type. Live identities made from the same type in any module have equal
 /// keys, different types different keys (types of internal linkage included); compare identities by
@@ -48,7 +49,8 @@ protected:
 
 private:
     explicit InterfaceID(const std::type_info& type);
-    template <class T> friend const InterfaceID& InterfaceIdOf();
+    template <class T>
+    friend const InterfaceID& InterfaceIdOf();
 
     std::uintptr_t key;
 };

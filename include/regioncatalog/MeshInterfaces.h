@@ -43,11 +43,11 @@ public:
 /// One node of a caller's mesh-region tree. Implemented by the caller. No base.
 class RC_INTERFACE_TYPE IMeshRegion {
 public:
-    virtual ~IMeshRegion() {}                                  ///< slot 0: never called by the library
-    virtual IIterator<IMeshRegion>* GetSubRegions() = 0;       ///< slot 1: never null, node-owned; Current() never null
-    virtual std::uint16_t Dimension() const = 0;               ///< slot 2: topological dimension
-    virtual IMesh* GetMesh() = 0;                              ///< slot 3: the same mesh on every call, caller-owned; may be null
-    virtual std::int32_t Id() const = 0;                       ///< slot 4: the same id on every call
+    virtual ~IMeshRegion() {}                             ///< slot 0: never called by the library
+    virtual IIterator<IMeshRegion>* GetSubRegions() = 0;  ///< slot 1: never null, node-owned; Current() never null
+    virtual std::uint16_t Dimension() const = 0;          ///< slot 2: topological dimension
+    virtual IMesh* GetMesh() = 0;         ///< slot 3: the same mesh on every call, caller-owned; may be null
+    virtual std::int32_t Id() const = 0;  ///< slot 4: the same id on every call
 };
 
 }  // namespace DataInterfaces

@@ -19,8 +19,8 @@ namespace DataInterfaces {
 /// Extends ISupportedInterface (slots 0-2); the last owner deletes a region through slot 0.
 class RC_INTERFACE_TYPE IRegion : public SupportedInterface::ISupportedInterface {
 public:
-    virtual std::int64_t Id() const = 0;           ///< slot 3: 32-bit id sign-extended; fixed for life
-    virtual std::uint64_t Dimension() const = 0;   ///< slot 4: topological dimension; fixed for life
+    virtual std::int64_t Id() const = 0;          ///< slot 3: 32-bit id sign-extended; fixed for life
+    virtual std::uint64_t Dimension() const = 0;  ///< slot 4: topological dimension; fixed for life
 };
 
 /// Implemented by the library. No base: reached from a region through GetInterface.

@@ -61,7 +61,9 @@ public:
     RegionTreeHandle Tree() const { return tree; }        ///< the tree the node belongs to
 
     /// The same node of the same tree.
-    friend bool operator==(const RegionTreeNode& a, const RegionTreeNode& b) { return a.tree == b.tree && a.node == b.node; }
+    friend bool operator==(const RegionTreeNode& a, const RegionTreeNode& b) {
+        return a.tree == b.tree && a.node == b.node;
+    }
     /// Not the same node of the same tree.
     friend bool operator!=(const RegionTreeNode& a, const RegionTreeNode& b) { return !(a == b); }
 
@@ -95,19 +97,21 @@ public:
     }
     /// The bulk form of RCTB_AddNodes over whole arrays: childOffsets has one entry more than ids.
     /// Answers the node of each entry; on failure nothing is made.
-    std::vector<RegionTreeNode> AddNodes(const std::vector<std::int32_t>& ids, const std::vector<std::uint16_t>& dimensions,
+    std::vector<RegionTreeNode> AddNodes(const std::vector<std::int32_t>& ids,
+                                         const std::vector<std::uint16_t>& dimensions,
                                          const std::vector<std::size_t>& childOffsets,
                                          const std::vector<std::size_t>& childIndices) {
         if (dimensions.size() != ids.size() || childOffsets.size() != ids.size() + 1) {
-            throw RegionTreeError("AddNodes: " + std::to_string(ids.size()) + " ids need as many dimensions and one child offset more");
+            throw RegionTreeError("AddNodes: " + std::to_string(ids.size()) +
+                                  " ids need as many dimensions and one child offset more");
         }
         if (childIndices.size() < childOffsets.back()) {
-            throw RegionTreeError("AddNodes: childOffsets ends at " + std::to_string(childOffsets.back()) + " but childIndices has " +
-                                  std::to_string(childIndices.size()) + " entries");
+            throw RegionTreeError("AddNodes: childOffsets ends at " + std::to_string(childOffsets.back()) +
+                                  " but childIndices has " + std::to_string(childIndices.size()) + " entries");
         }
         std::vector<RegionTreeNodeHandle> handles(ids.size());
-        detail::Check(RCTB_AddNodes(tree, ids.size(), ids.data(), dimensions.data(), childOffsets.data(), childIndices.data(),
-                                    handles.data()),
+        detail::Check(RCTB_AddNodes(tree, ids.size(), ids.data(), dimensions.data(), childOffsets.data(),
+                                    childIndices.data(), handles.data()),
                       tree);
         std::vector<RegionTreeNode> nodes;
         nodes.reserve(handles.size());

@@ -31,10 +31,10 @@
 
 /** Marks the library's exported functions: visible when building it outside Windows. */
 #if defined(REGIONARRAYS_BUILD) && !defined(_WIN32)
-#define RCCA_EXPORT __attribute__((visibility("default")))
+#  define RCCA_EXPORT __attribute__((visibility("default")))
 #else
 /* Windows: the module-definition file names the exports. */
-#define RCCA_EXPORT
+#  define RCCA_EXPORT
 #endif
 
 #ifdef __cplusplus

@@ -33,7 +33,7 @@
 #include <stdint.h>
 #include <wchar.h>
 #ifndef __cplusplus
-#include <stdbool.h>
+#  include <stdbool.h>
 #endif
 
 /* BSTRs outside Windows come from the platform string library (libBedrock); on Windows use
@@ -41,10 +41,10 @@
 #include <regioncatalog/BedrockBstr.h>
 
 #if defined(REGIONCATALOG_BUILD) && !defined(_WIN32)
-#define RC_EXPORT __attribute__((visibility("default")))
+#  define RC_EXPORT __attribute__((visibility("default")))
 #else
 /* Windows: the module-definition file names the exports. */
-#define RC_EXPORT
+#  define RC_EXPORT
 #endif
 
 #ifdef __cplusplus

@@ -30,10 +30,10 @@
 #include <regioncatalog/regioncatalog.h>
 
 #if defined(REGIONTREE_BUILD) && !defined(_WIN32)
-#define RCTB_EXPORT __attribute__((visibility("default")))
+#  define RCTB_EXPORT __attribute__((visibility("default")))
 #else
 /* Windows: the module-definition file names the exports. */
-#define RCTB_EXPORT
+#  define RCTB_EXPORT
 #endif
 
 #ifdef __cplusplus
@@ -57,7 +57,8 @@ RCTB_EXPORT const char* RCTB_LastError(RegionTreeHandle tree);
 /** Adds the node `id` (any 32-bit value) of `dimension` and writes it to *node. An id already in the
  * tree with the same dimension answers that same node; with another dimension the call fails
  * ("id 5 was added with dimension 1; now 2"). */
-RCTB_EXPORT RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension, RegionTreeNodeHandle* node);
+RCTB_EXPORT RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension,
+                                      RegionTreeNodeHandle* node);
 /** Appends `child` to `parent`'s sub-regions, in call order. Repeats, links to itself and links to
  * ancestors are allowed, as the catalog accepts them. A node of another tree: failure. */
 RCTB_EXPORT RegionStatus RCTB_LinkNodes(RegionTreeHandle tree, RegionTreeNodeHandle parent, RegionTreeNodeHandle child);
@@ -78,8 +79,9 @@ RCTB_EXPORT RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNod
  * offsets that do not start at 0 or decrease, a child index out of range, an id taken with another
  * dimension) nothing is made and the message names the entry. `nodes`, when not null, receives the
  * node of each entry (count handles) on success. */
-RCTB_EXPORT RegionStatus RCTB_AddNodes(RegionTreeHandle tree, size_t count, const int32_t* ids, const uint16_t* dimensions,
-                                       const size_t* childOffsets, const size_t* childIndices, RegionTreeNodeHandle* nodes);
+RCTB_EXPORT RegionStatus RCTB_AddNodes(RegionTreeHandle tree, size_t count, const int32_t* ids,
+                                       const uint16_t* dimensions, const size_t* childOffsets,
+                                       const size_t* childIndices, RegionTreeNodeHandle* nodes);
 
 /** Writes the caller pointer of the node that `region` was imported from, for any RegionHandle of a
  * catalog that imported a builder tree (the region's mesh is the node's). A region the builder did

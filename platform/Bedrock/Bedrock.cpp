@@ -9,9 +9,9 @@
 #include <vector>
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>  // oleauto.h builds on its base types
-#include <oleauto.h>
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>  // oleauto.h builds on its base types
+#  include <oleauto.h>
 #endif
 
 namespace Kvr {

@@ -42,18 +42,22 @@ std::int64_t ReadAs(const char* at, bool isSigned) {
 std::int64_t ReadElement(const char* at, const ElementType& type, bool& overflow) {
     overflow = false;
     switch (type.size) {
-    case 1: return ReadAs<std::int8_t, std::uint8_t>(at, type.isSigned);
-    case 2: return ReadAs<std::int16_t, std::uint16_t>(at, type.isSigned);
-    case 4: return ReadAs<std::int32_t, std::uint32_t>(at, type.isSigned);
-    default: {
-        const std::int64_t value = ReadAs<std::int64_t, std::uint64_t>(at, type.isSigned);
-        overflow = !type.isSigned && value < 0;
-        return value;
-    }
+        case 1:
+            return ReadAs<std::int8_t, std::uint8_t>(at, type.isSigned);
+        case 2:
+            return ReadAs<std::int16_t, std::uint16_t>(at, type.isSigned);
+        case 4:
+            return ReadAs<std::int32_t, std::uint32_t>(at, type.isSigned);
+        default: {
+            const std::int64_t value = ReadAs<std::int64_t, std::uint64_t>(at, type.isSigned);
+            overflow = !type.isSigned && value < 0;
+            return value;
+        }
     }
 }
 
-[[noreturn]] void OutOfRange(const char* name, std::size_t index, const std::string& value, std::int64_t minimum, std::int64_t maximum) {
+[[noreturn]] void OutOfRange(const char* name, std::size_t index, const std::string& value, std::int64_t minimum,
+                             std::int64_t maximum) {
     throw py::value_error(std::string(name) + "[" + std::to_string(index) + "] = " + value + " is outside " +
                           std::to_string(minimum) + " .. " + std::to_string(maximum));
 }
@@ -64,21 +68,26 @@ std::vector<std::int64_t> FromBuffer(py::handle values, const char* name, std::i
     if (!ElementTypeOf(info, type)) {
         throw py::type_error(std::string(name) + ": expected integers, got a buffer of format '" + info.format + "'");
     }
-    if (info.ndim != 1) throw py::value_error(std::string(name) + ": expected one dimension, got " + std::to_string(info.ndim));
+    if (info.ndim != 1)
+        throw py::value_error(std::string(name) + ": expected one dimension, got " + std::to_string(info.ndim));
     std::vector<std::int64_t> out(static_cast<std::size_t>(info.shape[0]));
     const char* base = static_cast<const char*>(info.ptr);
     for (std::size_t index = 0; index < out.size(); ++index) {
         bool overflow = false;
-        const std::int64_t value = ReadElement(base + static_cast<py::ssize_t>(index) * info.strides[0], type, overflow);
+        const std::int64_t value =
+            ReadElement(base + static_cast<py::ssize_t>(index) * info.strides[0], type, overflow);
         if (overflow || value < minimum || value > maximum) {
-            OutOfRange(name, index, overflow ? std::to_string(static_cast<std::uint64_t>(value)) : std::to_string(value), minimum, maximum);
+            OutOfRange(name, index,
+                       overflow ? std::to_string(static_cast<std::uint64_t>(value)) : std::to_string(value), minimum,
+                       maximum);
         }
         out[index] = value;
     }
     return out;
 }
 
-std::vector<std::int64_t> FromSequence(py::handle values, const char* name, std::int64_t minimum, std::int64_t maximum) {
+std::vector<std::int64_t> FromSequence(py::handle values, const char* name, std::int64_t minimum,
+                                       std::int64_t maximum) {
     const py::sequence sequence = py::reinterpret_borrow<py::sequence>(values);
     std::vector<std::int64_t> out;
     out.reserve(sequence.size());
@@ -90,7 +99,8 @@ std::vector<std::int64_t> FromSequence(py::handle values, const char* name, std:
         }
         int overflow = 0;
         const long long value = PyLong_AsLongLongAndOverflow(item.ptr(), &overflow);
-        if (overflow != 0 || value < minimum || value > maximum) OutOfRange(name, index, py::str(item), minimum, maximum);
+        if (overflow != 0 || value < minimum || value > maximum)
+            OutOfRange(name, index, py::str(item), minimum, maximum);
         out.push_back(value);
     }
     return out;
@@ -98,9 +108,11 @@ std::vector<std::int64_t> FromSequence(py::handle values, const char* name, std:
 
 }  // namespace
 
-std::vector<std::int64_t> SignedIntegers(py::handle values, const char* name, std::int64_t minimum, std::int64_t maximum) {
+std::vector<std::int64_t> SignedIntegers(py::handle values, const char* name, std::int64_t minimum,
+                                         std::int64_t maximum) {
     if (PyObject_CheckBuffer(values.ptr())) return FromBuffer(values, name, minimum, maximum);
-    if (PySequence_Check(values.ptr()) && !PyUnicode_Check(values.ptr())) return FromSequence(values, name, minimum, maximum);
+    if (PySequence_Check(values.ptr()) && !PyUnicode_Check(values.ptr()))
+        return FromSequence(values, name, minimum, maximum);
     throw py::type_error(std::string(name) + ": expected a buffer or a sequence of integers, got " +
                          std::string(py::str(py::type::of(values).attr("__name__"))));
 }

@@ -13,7 +13,8 @@ namespace rcpython {
 
 // Raises TypeError for what holds no integers and ValueError for a buffer of another shape or a
 // value outside [minimum, maximum]; `name` names the argument in the message.
-std::vector<std::int64_t> SignedIntegers(pybind11::handle values, const char* name, std::int64_t minimum, std::int64_t maximum);
+std::vector<std::int64_t> SignedIntegers(pybind11::handle values, const char* name, std::int64_t minimum,
+                                         std::int64_t maximum);
 
 template <class Target>
 std::vector<Target> IntegersAs(pybind11::handle values, const char* name, std::int64_t minimum, std::int64_t maximum) {

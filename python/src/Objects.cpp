@@ -38,7 +38,8 @@ void CatalogState::Import(const std::vector<Node>& roots) {
     }
     // Also when an import throws: what it registered stays.
     snapshot.reset();
-    for (const Node& root : roots) catalog.Import(Kvr::TreeBuilder::RegionTreeNode(root.tree->tree.Handle(), root.handle));
+    for (const Node& root : roots)
+        catalog.Import(Kvr::TreeBuilder::RegionTreeNode(root.tree->tree.Handle(), root.handle));
 }
 
 IRegionInfo* InfoOf(IRegion* region) {
@@ -63,8 +64,9 @@ std::vector<IRegion*> BoundedBy(CatalogState& catalog, IRegion* region) {
     const std::shared_ptr<const RegionCatalogArrays> arrays = catalog.Snapshot();
     // The walk goes in key order, the id read as unsigned.
     const auto key = static_cast<std::uint64_t>(region->Id());
-    const std::int64_t* found = std::lower_bound(arrays->ids, arrays->ids + arrays->count, key,
-                                                 [](std::int64_t id, std::uint64_t sought) { return static_cast<std::uint64_t>(id) < sought; });
+    const std::int64_t* found =
+        std::lower_bound(arrays->ids, arrays->ids + arrays->count, key,
+                         [](std::int64_t id, std::uint64_t sought) { return static_cast<std::uint64_t>(id) < sought; });
     std::vector<IRegion*> bounded;
     const auto position = static_cast<std::size_t>(found - arrays->ids);
     if (position == arrays->count || reinterpret_cast<IRegion*>(arrays->regions[position]) != region) return bounded;

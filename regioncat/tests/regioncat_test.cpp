@@ -252,9 +252,9 @@ TEST(RegioncatGmshOutput, GoesToStderrWithVerboseAndStdoutStaysOneDocument) {
 TEST(RegioncatProgress, ShowsEachStepOnATerminalOnly) {
     ProgramRun onTerminal = RunRegioncat({"--json", SamplePath("t5.geo")}, {}, Terminal::kStderr);
     ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.err;
-    for (const char* step : {"regioncat: reading ", "regioncat: reading 185 entities: ",
-                             "regioncat: building and importing 185 regions: ",
-                             "regioncat: reading the catalog and writing the output: "}) {
+    for (const char* step :
+         {"regioncat: reading ", "regioncat: reading 185 entities: ", "regioncat: building and importing 185 regions: ",
+          "regioncat: reading the catalog and writing the output: "}) {
         EXPECT_NE(onTerminal.err.find(step), std::string::npos) << step << " in " << onTerminal.err;
     }
     EXPECT_EQ(KeptJson(onTerminal)["regions"].size(), 185u);
@@ -305,8 +305,11 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"empty mesh file", {Scratch("empty.msh")}, 1, Scratch("empty.msh") + ": empty file (0 bytes)", {}},
         {"empty STEP file", {Scratch("empty.step")}, 1, Scratch("empty.step") + ": empty file (0 bytes)", {}},
         {"region id not a number", {"--region", "ten", unread}, 2, "--region ten: not a region id", {}},
-        {"region id beyond 64 bits", {"--region", "99999999999999999999", unread}, 2,
-         "--region 99999999999999999999: out of range (region ids are 1 to 2147483647)", {}},
+        {"region id beyond 64 bits",
+         {"--region", "99999999999999999999", unread},
+         2,
+         "--region 99999999999999999999: out of range (region ids are 1 to 2147483647)",
+         {}},
         {"region id beyond 32 bits", {"--region", "2147483648", unread}, 2, "--region 2147483648: out of range", {}},
         {"region id 0", {"--region", "0", unread}, 2, "--region 0: out of range", {}},
         {"empty region id", {"--region", "", unread}, 2, "--region : not a region id", {}},
@@ -317,20 +320,45 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"--width too narrow", {"--width", "39", unread}, 2, "--width", {}},
         {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
         {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
-        {"--dimension without a picture", {"--dimension", "1", unread}, 2, "shape a picture or the page: give --dot, --svg FILE or --html FILE", {}},
+        {"--dimension without a picture",
+         {"--dimension", "1", unread},
+         2,
+         "shape a picture or the page: give --dot, --svg FILE or --html FILE",
+         {}},
         {"--dimension beyond 3", {"--dot", "--dimension", "1,4", unread}, 2, "--dimension", {}},
         {"--max-nodes 0", {"--dot", "--max-nodes", "0", unread}, 2, "--max-nodes", {}},
-        {"no dot program", {"--svg", Scratch("unused.svg"), unread}, 1, "cannot start Graphviz's dot", {"PATH=/nonexistent"}},
-        {"SVG folder missing", {"--svg", Scratch("no-folder/boxes.svg"), unread}, 1,
-         "cannot write " + Scratch("no-folder/boxes.svg") + ": " + Scratch("no-folder") + ": No such file or directory", {}},
-        {"SVG path a folder", {"--svg", Scratch("folder.geo"), unread}, 1, "cannot write " + Scratch("folder.geo") + ": it is a folder", {}},
-        {"DOT above --max-nodes", {"--dot", "--max-nodes", "44", boxes}, 2,
-         "--dot: the picture would have 45 regions, more than --max-nodes 44; draw a part with --region ID [--depth K] or "
-         "--dimension D[,D...], or raise --max-nodes", {}},
-        {"SVG above the default --max-nodes", {"--svg", Scratch("unused.svg"), SamplePath("as1-tu-203.stp")}, 2,
-         "--svg: the picture would have 768 regions, more than --max-nodes 200", {}},
-        {"page folder missing", {"--html", Scratch("no-folder/page.html"), unread}, 1,
-         "cannot write " + Scratch("no-folder/page.html") + ": " + Scratch("no-folder") + ": No such file or directory", {}},
+        {"no dot program",
+         {"--svg", Scratch("unused.svg"), unread},
+         1,
+         "cannot start Graphviz's dot",
+         {"PATH=/nonexistent"}},
+        {"SVG folder missing",
+         {"--svg", Scratch("no-folder/boxes.svg"), unread},
+         1,
+         "cannot write " + Scratch("no-folder/boxes.svg") + ": " + Scratch("no-folder") + ": No such file or directory",
+         {}},
+        {"SVG path a folder",
+         {"--svg", Scratch("folder.geo"), unread},
+         1,
+         "cannot write " + Scratch("folder.geo") + ": it is a folder",
+         {}},
+        {"DOT above --max-nodes",
+         {"--dot", "--max-nodes", "44", boxes},
+         2,
+         "--dot: the picture would have 45 regions, more than --max-nodes 44; draw a part with --region ID [--depth K] "
+         "or "
+         "--dimension D[,D...], or raise --max-nodes",
+         {}},
+        {"SVG above the default --max-nodes",
+         {"--svg", Scratch("unused.svg"), SamplePath("as1-tu-203.stp")},
+         2,
+         "--svg: the picture would have 768 regions, more than --max-nodes 200",
+         {}},
+        {"page folder missing",
+         {"--html", Scratch("no-folder/page.html"), unread},
+         1,
+         "cannot write " + Scratch("no-folder/page.html") + ": " + Scratch("no-folder") + ": No such file or directory",
+         {}},
     };
     for (const ErrorCase& error : cases) {
         SCOPED_TRACE(error.what);
@@ -347,7 +375,8 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
 std::string FailingDotFolder() {
     const std::string folder = Scratch("failing-dot");
     mkdir(folder.c_str(), 0755);
-    WriteFile(folder + "/dot", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\necho 'Error: cannot lay out' >&2\nexit 3\n");
+    WriteFile(folder + "/dot",
+              "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\necho 'Error: cannot lay out' >&2\nexit 3\n");
     chmod((folder + "/dot").c_str(), 0755);
     return folder;
 }
@@ -360,7 +389,8 @@ TEST(RegioncatErrors, AFailedPictureLeavesItsFileAndStdoutAsTheyWere) {
     ProgramRun run = RunRegioncat({"--json", "--svg", kept, kModels + "/two-boxes.geo"}, {"PATH=" + folder});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "regioncat: cannot draw " + kept + ": Graphviz's dot failed with exit status 3: Error: cannot lay out\n");
+    EXPECT_EQ(run.err,
+              "regioncat: cannot draw " + kept + ": Graphviz's dot failed with exit status 3: Error: cannot lay out\n");
     EXPECT_EQ(ReadFile(kept), "the previous picture\n");
     EXPECT_EQ(ReadFile(folder + "/dot.arguments"), "-Tsvg\n") << "the output path reaches no program";
     std::vector<std::string> files;
@@ -369,7 +399,8 @@ TEST(RegioncatErrors, AFailedPictureLeavesItsFileAndStdoutAsTheyWere) {
         closedir(listing);
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{".", "..", "dot", "dot.arguments", "kept.svg"})) << "no temporary file left";
+    EXPECT_EQ(files, (std::vector<std::string>{".", "..", "dot", "dot.arguments", "kept.svg"}))
+        << "no temporary file left";
 }
 
 TEST(RegioncatIds, TheLargestTagThatFitsGivesTheLargestId) {
@@ -520,8 +551,9 @@ TEST(RegioncatTwoBoxes, DotHasOneEdgePerBoundingLinkAmongTheRegionsShown) {
 
     ProgramRun shared = RunOnTwoBoxes({"--dot", "--region", "10"});
     ASSERT_EQ(shared.exitCode, 0) << shared.err;
-    EXPECT_EQ(DotEdges(shared.out), (std::vector<std::string>{"\"7\" -> \"10\";", "\"10\" -> \"21\";", "\"10\" -> \"25\";",
-                                                            "\"10\" -> \"29\";", "\"10\" -> \"33\";", "\"11\" -> \"10\";"}));
+    EXPECT_EQ(DotEdges(shared.out),
+              (std::vector<std::string>{"\"7\" -> \"10\";", "\"10\" -> \"21\";", "\"10\" -> \"25\";",
+                                        "\"10\" -> \"29\";", "\"10\" -> \"33\";", "\"11\" -> \"10\";"}));
 }
 
 // ---- Fitting a width; pictures that stay readable -------------------------------------------
@@ -571,7 +603,8 @@ TEST(RegioncatTable, ListsWrapUnderTheirColumnWithinTheWidth) {
         const std::size_t boundingAt = heading.find("bounding");
         const std::size_t boundedAt = heading.find("bounded");
         const std::size_t groupsAt = heading.find("physical");
-        ASSERT_TRUE(dimAt != std::string::npos && boundingAt != std::string::npos && boundedAt != std::string::npos) << heading;
+        ASSERT_TRUE(dimAt != std::string::npos && boundingAt != std::string::npos && boundedAt != std::string::npos)
+            << heading;
         auto legend = std::find(lines.begin(), lines.end(), "id = 4 × tag + dim");
         ASSERT_NE(legend, lines.end());
 
@@ -584,7 +617,8 @@ TEST(RegioncatTable, ListsWrapUnderTheirColumnWithinTheWidth) {
             std::string idText = Words(line->substr(0, dimAt));
             if (!idText.empty()) id = std::stoll(idText);
             auto& [bounding, bounded] = lists[id];
-            for (auto [list, from, to] : {std::make_tuple(&bounding, boundingAt, boundedAt), std::make_tuple(&bounded, boundedAt, groupsAt)}) {
+            for (auto [list, from, to] :
+                 {std::make_tuple(&bounding, boundingAt, boundedAt), std::make_tuple(&bounded, boundedAt, groupsAt)}) {
                 std::string piece = cell(*line, from, to);
                 if (!piece.empty()) *list += (list->empty() ? "" : " ") + piece;
             }
@@ -614,7 +648,8 @@ TEST(RegioncatTable, CountsReadInTheSingularForOne) {
     mkdir(kScratch.c_str(), 0755);
     const std::string path = Scratch("one-point.geo");
     WriteFile(path, "Point(1) = {0, 0, 0};\n");
-    EXPECT_EQ(Lines(RunRegioncat({path}).out).back(), "1 region: 1 of dimension 0, 0 of dimension 1, 0 of dimension 2, 0 of dimension 3");
+    EXPECT_EQ(Lines(RunRegioncat({path}).out).back(),
+              "1 region: 1 of dimension 0, 0 of dimension 1, 0 of dimension 2, 0 of dimension 3");
     std::vector<std::string> region = Lines(RunRegioncat({"--region", "4", path}).out);
     EXPECT_NE(std::find(region.begin(), region.end(), "region 4 is bounded by 0 regions"), region.end());
     EXPECT_NE(std::find(region.begin(), region.end(), "region 4 bounds 0 regions"), region.end());
@@ -682,13 +717,15 @@ TEST(RegioncatPictures, RegionAndDepthDrawTheNeighbourhoodInALargeModel) {
     for (const nlohmann::json& region : document["regions"]) byId.emplace(region["id"].get<int64_t>(), region);
     ASSERT_EQ(byId.size(), 768u);
     // A curve: two steps reach its points, surfaces and volumes.
-    auto curve = std::find_if(byId.begin(), byId.end(), [](const auto& entry) { return entry.second["dimension"] == 1; });
+    auto curve =
+        std::find_if(byId.begin(), byId.end(), [](const auto& entry) { return entry.second["dimension"] == 1; });
     ASSERT_NE(curve, byId.end());
     mkdir(kScratch.c_str(), 0755);
     for (int depth : {0, 1, 2}) {
         SCOPED_TRACE("--depth " + std::to_string(depth));
         const std::string svgPath = Scratch("as1-around-" + std::to_string(depth) + ".svg");
-        ProgramRun run = RunRegioncat({"--region", std::to_string(curve->first), "--depth", std::to_string(depth), "--svg", svgPath, model});
+        ProgramRun run = RunRegioncat(
+            {"--region", std::to_string(curve->first), "--depth", std::to_string(depth), "--svg", svgPath, model});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(ParseSvgNodeTitles(ReadFile(svgPath)), Around(byId, curve->first, depth));
     }

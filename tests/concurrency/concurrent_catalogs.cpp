@@ -12,8 +12,8 @@
 #include <vector>
 
 #if defined(_WIN32)
-#include <windows.h>  // before oleauto.h, which needs its types
-#include <oleauto.h>
+#  include <windows.h>  // before oleauto.h, which needs its types
+#  include <oleauto.h>
 #endif
 
 #include "BlockModel.h"
@@ -23,7 +23,6 @@
 namespace {
 
 using namespace rctest;
-
 
 constexpr int kThreads = 16;
 constexpr int kRounds = 2;
@@ -57,10 +56,16 @@ RegionCatalogHandle NewCatalog(int thread) {
 }
 
 using IdentityOf = const InterfaceID& (*)();
-const IdentityOf kIdentities[] = {
-    InterfaceIdOf<IRegion>,        InterfaceIdOf<IRegionInfo>,    InterfaceIdOf<IRegionCatalog>,         InterfaceIdOf<IRegionCatalogAuxiliary>,
-    InterfaceIdOf<IRegionCatalogWriteable>, InterfaceIdOf<IResultCatalog>, InterfaceIdOf<IMesh>, InterfaceIdOf<IMeshAuxiliary>,
-    InterfaceIdOf<IMeshBulkNodeAuxiliary>,  InterfaceIdOf<IMeshBulkElementAuxiliary>};
+const IdentityOf kIdentities[] = {InterfaceIdOf<IRegion>,
+                                  InterfaceIdOf<IRegionInfo>,
+                                  InterfaceIdOf<IRegionCatalog>,
+                                  InterfaceIdOf<IRegionCatalogAuxiliary>,
+                                  InterfaceIdOf<IRegionCatalogWriteable>,
+                                  InterfaceIdOf<IResultCatalog>,
+                                  InterfaceIdOf<IMesh>,
+                                  InterfaceIdOf<IMeshAuxiliary>,
+                                  InterfaceIdOf<IMeshBulkNodeAuxiliary>,
+                                  InterfaceIdOf<IMeshBulkElementAuxiliary>};
 constexpr int kIdentityCount = static_cast<int>(sizeof(kIdentities) / sizeof(kIdentities[0]));
 
 // Every identity, asked of a catalog and of a region: in both modules the first use of each identity
@@ -70,7 +75,8 @@ constexpr int kIdentityCount = static_cast<int>(sizeof(kIdentities) / sizeof(kId
 void AskEveryIdentity(RegionCatalogHandle catalog, RegionHandle root, int thread) {
     auto* catalogObject = static_cast<ISupportedInterface*>(reinterpret_cast<IRegionCatalog*>(catalog));
     auto* region = static_cast<ISupportedInterface*>(reinterpret_cast<IRegion*>(root));
-    ISupportedInterface* const objects[] = {thread % 2 == 0 ? catalogObject : region, thread % 2 == 0 ? region : catalogObject};
+    ISupportedInterface* const objects[] = {thread % 2 == 0 ? catalogObject : region,
+                                            thread % 2 == 0 ? region : catalogObject};
     int catalogFaces = 0;
     int regionFaces = 0;
     for (int k = 0; k < kIdentityCount; ++k) {
@@ -81,7 +87,8 @@ void AskEveryIdentity(RegionCatalogHandle catalog, RegionHandle root, int thread
             ++(object == catalogObject ? catalogFaces : regionFaces);
         }
     }
-    Check(IRegionCatalog_GetRegion(reinterpret_cast<RegionCatalogInterface>(catalog), 0) == root, thread, "the lookups differ");
+    Check(IRegionCatalog_GetRegion(reinterpret_cast<RegionCatalogInterface>(catalog), 0) == root, thread,
+          "the lookups differ");
     Check(IRegion_GetRegionInfo(root) != nullptr, thread, "the root has no info");
     // The catalog's three faces; the region itself, its info and its block mesh.
     Check(catalogFaces == 3 && regionFaces == 3, thread,

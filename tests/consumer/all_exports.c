@@ -18,8 +18,12 @@ static void Expect(int condition, const char* what) {
 /* The functions that need a region to answer, linked here all the same. */
 typedef void (*AnyFunction)(void);
 static const AnyFunction needRegions[] = {
-    (AnyFunction)IRegion_Id,          (AnyFunction)IRegion_Dimension,          (AnyFunction)IRegion_GetBounds,
-    (AnyFunction)IRegionInfo_GetBoundingRegions, (AnyFunction)IRegionInfo_GetName, (AnyFunction)IRegionInfo_GetDisplayName,
+    (AnyFunction)IRegion_Id,
+    (AnyFunction)IRegion_Dimension,
+    (AnyFunction)IRegion_GetBounds,
+    (AnyFunction)IRegionInfo_GetBoundingRegions,
+    (AnyFunction)IRegionInfo_GetName,
+    (AnyFunction)IRegionInfo_GetDisplayName,
     (AnyFunction)IRegionIterator_Current,
 };
 
@@ -32,7 +36,8 @@ int main(void) {
     wchar_t* text = SysAllocString(L"catalog");
     size_t i;
 
-    for (i = 0; i < sizeof needRegions / sizeof needRegions[0]; ++i) Expect(needRegions[i] != NULL, "a linked function");
+    for (i = 0; i < sizeof needRegions / sizeof needRegions[0]; ++i)
+        Expect(needRegions[i] != NULL, "a linked function");
     Expect(text != NULL && SysStringLen(text) == 7, "a BSTR of 7 characters");
     SysFreeString(text);
 
@@ -40,10 +45,12 @@ int main(void) {
     CKRC_GetIRegionCatalog(catalog, &same);
     Expect((void*)same == (void*)catalog, "the interface is the handle");
     Expect(CKRC_AddMeshRegion(catalog, NULL) == kRegionFailure, "no root, no import");
-    Expect(CKRC_GetRegions(catalog, &regions) == kRegionSuccess && regions == IRegionCatalog_GetRegions(same), "one iterator");
+    Expect(CKRC_GetRegions(catalog, &regions) == kRegionSuccess && regions == IRegionCatalog_GetRegions(same),
+           "one iterator");
     IRegionIterator_Reset(regions);
     Expect(!IRegionIterator_Next(regions) && IRegionIterator_Count(regions) == 0, "an empty walk");
-    Expect(CKRC_GetRegion(catalog, 1, &region) == kRegionFailure && IRegionCatalog_GetRegion(view, 1) == NULL, "no region 1");
+    Expect(CKRC_GetRegion(catalog, 1, &region) == kRegionFailure && IRegionCatalog_GetRegion(view, 1) == NULL,
+           "no region 1");
     Expect(IRegion_GetRegionInfo(NULL) == NULL && IRegion_GetResultCatalog(NULL) == NULL, "a null region has neither");
     CKRC_FreeRegionCatalog(catalog);
     FREE_IRegionCatalog(view);

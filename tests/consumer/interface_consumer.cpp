@@ -12,7 +12,6 @@ namespace {
 
 using namespace rctest;
 
-
 int failures = 0;
 
 void Expect(bool condition, const char* what) {
@@ -25,7 +24,8 @@ void Expect(bool condition, const char* what) {
 // A region of this module. It offers IRegion alone, so it has no info.
 class OwnRegion final : public IRegion {
 public:
-    OwnRegion(std::int64_t id, std::uint64_t dimension, bool& deleted) : id(id), dimension(dimension), deleted(deleted) {}
+    OwnRegion(std::int64_t id, std::uint64_t dimension, bool& deleted)
+        : id(id), dimension(dimension), deleted(deleted) {}
     ~OwnRegion() override { deleted = true; }
 
     bool Supports(const InterfaceID& wanted) const override { return wanted == InterfaceIdOf<IRegion>(); }

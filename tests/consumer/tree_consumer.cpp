@@ -46,7 +46,8 @@ int main() {
     RegionHandle region = nullptr;
     Expect(CKRC_GetRegion(catalog, 1, &region) == kRegionSuccess, "region 1");
     Expect(NodeDataOf(region) == &cellData, "region 1 reads back its node's data");
-    Expect(QueryInterface<IMeshAuxiliary>(reinterpret_cast<IRegion*>(region)) != nullptr, "a cell's mesh auxiliary face");
+    Expect(QueryInterface<IMeshAuxiliary>(reinterpret_cast<IRegion*>(region)) != nullptr,
+           "a cell's mesh auxiliary face");
     Expect(IRegionIterator_Count(IRegion_GetBounds(region)) == 1, "one bounding region");
     CKRC_FreeRegionCatalog(catalog);  // before the tree, whose meshes it keeps
 

@@ -5,9 +5,9 @@
 #include <wchar.h>
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#include <oleauto.h>
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#  include <oleauto.h>
 #endif
 
 #include "RegionCatalogExportNames.h"
@@ -33,10 +33,10 @@ static struct {
 
 static int find_exports(LoadedLibrary* library) {
     LoadedFunction found;
-#define FIND_EXPORT(name)                                    \
-    found = FindExport(library, #name);                      \
-    check(found != NULL, "the library exports " #name);      \
-    rc.name = (__typeof__(rc.name))found;
+#define FIND_EXPORT(name)                             \
+  found = FindExport(library, #name);                 \
+  check(found != NULL, "the library exports " #name); \
+  rc.name = (__typeof__(rc.name))found;
     REGIONCATALOG_EXPORT_NAMES(FIND_EXPORT)
 #undef FIND_EXPORT
     return failures == 0;
@@ -54,7 +54,7 @@ struct expected_region {
 };
 static const struct expected_region expected[] = {
     {1, 1, L"1", 3, {2, 3, -7}}, {2, 1, L"2", 2, {4, 5, 0}}, {3, 2, L"3", 0, {0, 0, 0}},
-    {4, 1, L"4", 0, {0, 0, 0}},  {5, 1, L"5", 0, {0, 0, 0}},  {-7, 3, L"-7", 0, {0, 0, 0}},
+    {4, 1, L"4", 0, {0, 0, 0}},  {5, 1, L"5", 0, {0, 0, 0}}, {-7, 3, L"-7", 0, {0, 0, 0}},
 };
 #define EXPECTED_COUNT (sizeof expected / sizeof expected[0])
 

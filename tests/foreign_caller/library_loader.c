@@ -5,8 +5,8 @@
 #include <stdio.h>
 
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
 
 LoadedLibrary* LoadCatalogLibrary(void) {
     HMODULE module = LoadLibraryW(L"regioncatalog.dll");
@@ -22,8 +22,8 @@ LoadedFunction FindExport(LoadedLibrary* library, const char* name) {
 void UnloadCatalogLibrary(LoadedLibrary* library) { FreeLibrary((HMODULE)library); }
 
 #else
-#include <dlfcn.h>
-#include <string.h>
+#  include <dlfcn.h>
+#  include <string.h>
 
 LoadedLibrary* LoadCatalogLibrary(void) {
     void* handle = dlopen("libregioncatalog.so", RTLD_NOW | RTLD_LOCAL);

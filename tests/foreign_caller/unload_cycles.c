@@ -26,7 +26,8 @@ static void run_round(void) {
     if (library == NULL) return;
     __typeof__(&GET_IRegionCatalog) create = (__typeof__(create))FindExport(library, "GET_IRegionCatalog");
     __typeof__(&FREE_IRegionCatalog) destroy = (__typeof__(destroy))FindExport(library, "FREE_IRegionCatalog");
-    __typeof__(&IRegionCatalog_GetRegion) look_up = (__typeof__(look_up))FindExport(library, "IRegionCatalog_GetRegion");
+    __typeof__(&IRegionCatalog_GetRegion) look_up =
+        (__typeof__(look_up))FindExport(library, "IRegionCatalog_GetRegion");
     check(create != NULL && destroy != NULL && look_up != NULL, "the library exports what a round calls");
     if (create != NULL && destroy != NULL && look_up != NULL) {
         RegionCatalogInterface catalog = create();

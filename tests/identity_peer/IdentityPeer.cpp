@@ -28,18 +28,30 @@ namespace di = Kvr::DataInterfaces;
 
 const InterfaceID& PeerIdentityOf(IdentifiedType type) {
     switch (type) {
-        case IdentifiedType::IRegion: return InterfaceIdOf<di::IRegion>();
-        case IdentifiedType::IRegionInfo: return InterfaceIdOf<di::IRegionInfo>();
-        case IdentifiedType::IRegionCatalog: return InterfaceIdOf<di::IRegionCatalog>();
-        case IdentifiedType::IRegionCatalogAuxiliary: return InterfaceIdOf<di::IRegionCatalogAuxiliary>();
-        case IdentifiedType::IRegionCatalogWriteable: return InterfaceIdOf<di::Extended::IRegionCatalogWriteable>();
-        case IdentifiedType::IResultCatalog: return InterfaceIdOf<di::IResultCatalog>();
-        case IdentifiedType::IMesh: return InterfaceIdOf<di::IMesh>();
-        case IdentifiedType::IMeshAuxiliary: return InterfaceIdOf<di::IMeshAuxiliary>();
-        case IdentifiedType::IMeshBulkNodeAuxiliary: return InterfaceIdOf<di::IMeshBulkNodeAuxiliary>();
-        case IdentifiedType::IMeshBulkElementAuxiliary: return InterfaceIdOf<di::IMeshBulkElementAuxiliary>();
-        case IdentifiedType::CKORVANRegionCatalog: return InterfaceIdOf<di::CKORVANRegionCatalog>();
-        case IdentifiedType::CKORVANRegion: return InterfaceIdOf<di::CKORVANRegion>();
+        case IdentifiedType::IRegion:
+            return InterfaceIdOf<di::IRegion>();
+        case IdentifiedType::IRegionInfo:
+            return InterfaceIdOf<di::IRegionInfo>();
+        case IdentifiedType::IRegionCatalog:
+            return InterfaceIdOf<di::IRegionCatalog>();
+        case IdentifiedType::IRegionCatalogAuxiliary:
+            return InterfaceIdOf<di::IRegionCatalogAuxiliary>();
+        case IdentifiedType::IRegionCatalogWriteable:
+            return InterfaceIdOf<di::Extended::IRegionCatalogWriteable>();
+        case IdentifiedType::IResultCatalog:
+            return InterfaceIdOf<di::IResultCatalog>();
+        case IdentifiedType::IMesh:
+            return InterfaceIdOf<di::IMesh>();
+        case IdentifiedType::IMeshAuxiliary:
+            return InterfaceIdOf<di::IMeshAuxiliary>();
+        case IdentifiedType::IMeshBulkNodeAuxiliary:
+            return InterfaceIdOf<di::IMeshBulkNodeAuxiliary>();
+        case IdentifiedType::IMeshBulkElementAuxiliary:
+            return InterfaceIdOf<di::IMeshBulkElementAuxiliary>();
+        case IdentifiedType::CKORVANRegionCatalog:
+            return InterfaceIdOf<di::CKORVANRegionCatalog>();
+        case IdentifiedType::CKORVANRegion:
+            return InterfaceIdOf<di::CKORVANRegion>();
     }
     throw std::out_of_range("IdentifiedType");
 }
@@ -50,12 +62,18 @@ const InterfaceID& PeerFunctionLocalIdentity() { return rctest::FunctionLocalIde
 
 const InterfaceID& PeerSharedIdentity(SharedType type) {
     switch (type) {
-        case SharedType::GlobalL2Cache: return InterfaceIdOf<::L2Cache>();
-        case SharedType::GlobalSharedL2Name: return InterfaceIdOf<::SharedL2Name>();
-        case SharedType::SharedL2Name: return InterfaceIdOf<rctest::SharedL2Name>();
-        case SharedType::UrlPath: return InterfaceIdOf<rctest::URL::Path>();
-        case SharedType::BoxOfL2Info: return InterfaceIdOf<rctest::Box<rctest::L2Info>>();
-        case SharedType::BoxOfIntAndL2Cache: return InterfaceIdOf<rctest::Box<int, ::L2Cache>>();
+        case SharedType::GlobalL2Cache:
+            return InterfaceIdOf<::L2Cache>();
+        case SharedType::GlobalSharedL2Name:
+            return InterfaceIdOf<::SharedL2Name>();
+        case SharedType::SharedL2Name:
+            return InterfaceIdOf<rctest::SharedL2Name>();
+        case SharedType::UrlPath:
+            return InterfaceIdOf<rctest::URL::Path>();
+        case SharedType::BoxOfL2Info:
+            return InterfaceIdOf<rctest::Box<rctest::L2Info>>();
+        case SharedType::BoxOfIntAndL2Cache:
+            return InterfaceIdOf<rctest::Box<int, ::L2Cache>>();
     }
     throw std::out_of_range("SharedType");
 }

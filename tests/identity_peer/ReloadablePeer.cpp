@@ -16,7 +16,9 @@ class ModulePrivate {};
 
 using Kvr::SupportedInterface::InterfaceIdOf;
 
-extern "C" RELOADABLE_PEER_API std::uintptr_t ReloadablePeerPrivateKey() { return InterfaceIdOf<ModulePrivate>().Key(); }
+extern "C" RELOADABLE_PEER_API std::uintptr_t ReloadablePeerPrivateKey() {
+    return InterfaceIdOf<ModulePrivate>().Key();
+}
 
 extern "C" RELOADABLE_PEER_API std::uintptr_t ReloadablePeerRegionKey() {
     return InterfaceIdOf<Kvr::DataInterfaces::IRegion>().Key();

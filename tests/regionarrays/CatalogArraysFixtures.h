@@ -34,8 +34,9 @@ struct ArraysContent {
     std::vector<RegionHandle> regions;
     bool operator==(const ArraysContent& other) const {
         return ids == other.ids && dimensions == other.dimensions && boundOffsets == other.boundOffsets &&
-               boundIds == other.boundIds && boundIndices == other.boundIndices && boundedOffsets == other.boundedOffsets &&
-               boundedIndices == other.boundedIndices && regions == other.regions;
+               boundIds == other.boundIds && boundIndices == other.boundIndices &&
+               boundedOffsets == other.boundedOffsets && boundedIndices == other.boundedIndices &&
+               regions == other.regions;
     }
 };
 
@@ -94,7 +95,8 @@ inline ArraysContent ReadRegionByRegion(RegionCatalogHandle catalog) {
 class PlainRegion final : public Kvr::DataInterfaces::IRegion {
 public:
     enum Throws { kNever, kFromId, kFromSupports };
-    PlainRegion(std::int64_t id, Throws throws = kNever) : id(id), idThrows(throws == kFromId), supportsThrows(throws == kFromSupports) {}
+    PlainRegion(std::int64_t id, Throws throws = kNever)
+        : id(id), idThrows(throws == kFromId), supportsThrows(throws == kFromSupports) {}
     bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override {
         if (supportsThrows) throw std::runtime_error("query failed");
         return false;
@@ -119,7 +121,8 @@ private:
 // leaves it where it stood.
 class RegionWithBounds final : public Kvr::DataInterfaces::IRegion, Kvr::DataInterfaces::IRegionInfo {
 public:
-    RegionWithBounds(std::int64_t id, std::vector<Kvr::DataInterfaces::IRegion*> bounds) : id(id), iterator(std::move(bounds)) {}
+    RegionWithBounds(std::int64_t id, std::vector<Kvr::DataInterfaces::IRegion*> bounds)
+        : id(id), iterator(std::move(bounds)) {}
     bool Supports(const Kvr::SupportedInterface::InterfaceID& asked) const override {
         return asked == Kvr::SupportedInterface::InterfaceIdOf<Kvr::DataInterfaces::IRegionInfo>();
     }
@@ -172,12 +175,15 @@ public:
         throw Kvr::SupportedInterface::UnknownInterface(asked);
     }
     Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IRegion>* GetRegions() override { return &iterator; }
-    RegionCatalogInterface Interface() { return reinterpret_cast<RegionCatalogInterface>(static_cast<IRegionCatalog*>(this)); }
+    RegionCatalogInterface Interface() {
+        return reinterpret_cast<RegionCatalogInterface>(static_cast<IRegionCatalog*>(this));
+    }
 
 private:
     class Iterator final : public Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IRegion> {
     public:
-        explicit Iterator(std::vector<Kvr::DataInterfaces::IRegion*> regions) : regions(std::move(regions)), position(this->regions.size()) {}
+        explicit Iterator(std::vector<Kvr::DataInterfaces::IRegion*> regions)
+            : regions(std::move(regions)), position(this->regions.size()) {}
         bool Next(std::size_t count) override {
             for (; count > 0 && position < regions.size(); --count) {
                 if (started) ++position;

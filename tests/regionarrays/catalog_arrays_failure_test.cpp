@@ -53,7 +53,8 @@ RegionCatalogArrays* ReadOk(RegionCatalogInterface catalog) {
 
 TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeepsTheWalk) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+    GTEST_SKIP()
+        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
 #endif
     RegionTree tree;
     Catalog catalog;
@@ -65,7 +66,8 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
         CKRC_AddMeshRegion(catalog.Handle(), root);
     }
     const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
-    auto& regions = *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
+    auto& regions =
+        *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
     // Interface identities are made on first use and kept: one read first makes them, so that what
     // the loop counts is the call's own.
     RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.Handle())));
@@ -84,7 +86,8 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
         const std::size_t liveBefore = LiveAllocations();
         RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
         RegionStatus status = kRegionSuccess;
-        const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(InterfaceOf(catalog.Handle()), &arrays); });
+        const AllocationRun run = RunWithFailingAllocation(
+            failing, [&] { status = RCCA_ReadCatalog(InterfaceOf(catalog.Handle()), &arrays); });
         EXPECT_FALSE(run.threwBadAlloc);
         EXPECT_EQ(RemainingIds(regions), remaining);
         if (!run.failed) {

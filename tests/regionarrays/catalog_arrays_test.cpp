@@ -34,8 +34,8 @@ ArraysPtr Read(RegionCatalogInterface catalog) {
 void ImportTangled(RegionTreeHandle tree, RegionCatalogHandle catalog, std::size_t count, std::uint32_t seed) {
     const TreeArrays arrays = TangledArrays(count, seed);
     std::vector<RegionTreeNodeHandle> nodes(arrays.Count());
-    ASSERT_EQ(RCTB_AddNodes(tree, arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
-                            arrays.childIndices.data(), nodes.data()),
+    ASSERT_EQ(RCTB_AddNodes(tree, arrays.Count(), arrays.ids.data(), arrays.dimensions.data(),
+                            arrays.childOffsets.data(), arrays.childIndices.data(), nodes.data()),
               kRegionSuccess);
     for (RegionTreeNodeHandle node : nodes) {
         MeshRegionHandle root = nullptr;
@@ -49,8 +49,8 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
         const char* name;
         std::size_t entries;
         std::uint32_t seed;
-        int removeEvery;     // remove each k-th region of the walk, 0 for none
-        bool addAgain;       // then add a region of the caller's under each removed id
+        int removeEvery;  // remove each k-th region of the walk, 0 for none
+        bool addAgain;    // then add a region of the caller's under each removed id
     } rows[] = {
         {"empty catalog", 0, 1, 0, false},
         {"one region", 1, 2, 0, false},
@@ -65,7 +65,8 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
         Catalog catalog;
         ImportTangled(tree.Handle(), catalog.Handle(), row.entries, row.seed);
         if (row.removeEvery > 0) {
-            auto* writeable = QueryInterface<IRegionCatalogWriteable>(reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.Handle())));
+            auto* writeable = QueryInterface<IRegionCatalogWriteable>(
+                reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.Handle())));
             ASSERT_NE(writeable, nullptr);
             const std::vector<std::int64_t> ids = ReadRegionByRegion(catalog.Handle()).ids;
             for (std::size_t k = 0; k < ids.size(); k += static_cast<std::size_t>(row.removeEvery)) {
@@ -108,8 +109,7 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
     };
     const auto walkToEnd = [](Iterator& it) {
         it.Reset();
-        while (it.Next(1)) {
-        }
+        while (it.Next(1)) {}
     };
     const std::vector<PositionCase> cases = {
         {"never reset: at the end", nothing, nothing, {}, {2, 3}, 0},
@@ -139,7 +139,8 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
         Iterator& regions = *face->GetRegions();
         RegionHandle one = nullptr;
         CKRC_GetRegion(catalog.Handle(), 1, &one);
-        Iterator& bounds = *QueryInterface<IRegionInfo>(reinterpret_cast<Kvr::DataInterfaces::IRegion*>(one))->GetBoundingRegions();
+        Iterator& bounds =
+            *QueryInterface<IRegionInfo>(reinterpret_cast<Kvr::DataInterfaces::IRegion*>(one))->GetBoundingRegions();
         row.moveRegions(regions);
         row.moveBounds(bounds);
 
@@ -168,7 +169,8 @@ TEST(CatalogArrays, LeaveABoundingIteratorOnTheRepeatItStoodOn) {
 
     ArraysPtr arrays = Read(foreign.Interface());
     ASSERT_NE(arrays, nullptr);
-    EXPECT_EQ(std::vector<std::int64_t>(arrays->boundIds, arrays->boundIds + arrays->boundCount), (std::vector<std::int64_t>{9, 5, 9, 5}));
+    EXPECT_EQ(std::vector<std::int64_t>(arrays->boundIds, arrays->boundIds + arrays->boundCount),
+              (std::vector<std::int64_t>{9, 5, 9, 5}));
     EXPECT_EQ(bounds.Current()->Id(), 9);
     EXPECT_EQ(RemainingIds(bounds), std::vector<std::int64_t>{5});
 }

@@ -24,9 +24,9 @@ struct RegionArraysFields {
 struct RegionArraysFields regionArraysFields(const RegionCatalogArrays* arrays);
 
 struct RegionArraysFields regionArraysFields(const RegionCatalogArrays* arrays) {
-    struct RegionArraysFields fields = {arrays->count, arrays->boundCount, arrays->boundedCount, arrays->ids,
-                                        arrays->boundOffsets, arrays->boundIds, arrays->boundIndices,
-                                        arrays->boundedOffsets, arrays->boundedIndices, arrays->dimensions,
-                                        arrays->regions};
+    struct RegionArraysFields fields = {arrays->count,        arrays->boundCount,     arrays->boundedCount,
+                                        arrays->ids,          arrays->boundOffsets,   arrays->boundIds,
+                                        arrays->boundIndices, arrays->boundedOffsets, arrays->boundedIndices,
+                                        arrays->dimensions,   arrays->regions};
     return fields;
 }

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #if defined(_WIN32)
-#include <windows.h>  // before oleauto.h, which needs its types
-#include <oleauto.h>
+#  include <windows.h>  // before oleauto.h, which needs its types
+#  include <oleauto.h>
 #endif
 
 namespace rctest {

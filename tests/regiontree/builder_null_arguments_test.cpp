@@ -73,8 +73,14 @@ const std::size_t kChildren[] = {1};
 const std::vector<BuilderNullCase>& Cases() {
     static const std::vector<BuilderNullCase> cases = {
         {"RCTB_CreateTree(NULL)", [](Setting&) { return RCTB_CreateTree(nullptr); }, kRegionFailure},
-        {"RCTB_FreeTree(NULL)", [](Setting&) { RCTB_FreeTree(nullptr); return kRegionSuccess; }, kRegionSuccess},
-        {"RCTB_LastError(NULL)", [](Setting&) { return RCTB_LastError(nullptr) != nullptr ? kRegionSuccess : kRegionFailure; }, kRegionSuccess},
+        {"RCTB_FreeTree(NULL)",
+         [](Setting&) {
+             RCTB_FreeTree(nullptr);
+             return kRegionSuccess;
+         },
+         kRegionSuccess},
+        {"RCTB_LastError(NULL)",
+         [](Setting&) { return RCTB_LastError(nullptr) != nullptr ? kRegionSuccess : kRegionFailure; }, kRegionSuccess},
         {"RCTB_AddNode(NULL, 1, 0, &node)",
          [](Setting&) {
              RegionTreeNodeHandle out = Marker<RegionTreeNodeHandle>();
@@ -83,14 +89,21 @@ const std::vector<BuilderNullCase>& Cases() {
              return status;
          },
          kRegionFailure},
-        {"RCTB_AddNode(tree, 1, 0, NULL)", [](Setting& s) { return RCTB_AddNode(s.tree.Handle(), 1, 0, nullptr); }, kRegionFailure},
-        {"RCTB_LinkNodes(NULL, parent, child)", [](Setting& s) { return RCTB_LinkNodes(nullptr, s.child, s.node); }, kRegionFailure},
-        {"RCTB_LinkNodes(tree, NULL, child)", [](Setting& s) { return RCTB_LinkNodes(s.tree.Handle(), nullptr, s.node); }, kRegionFailure},
-        {"RCTB_LinkNodes(tree, parent, NULL)", [](Setting& s) { return RCTB_LinkNodes(s.tree.Handle(), s.child, nullptr); }, kRegionFailure},
-        {"RCTB_SetNodeData(NULL, node, data)", [](Setting& s) { return RCTB_SetNodeData(nullptr, s.node, nullptr); }, kRegionFailure},
-        {"RCTB_SetNodeData(tree, NULL, data)", [](Setting& s) { return RCTB_SetNodeData(s.tree.Handle(), nullptr, nullptr); }, kRegionFailure},
+        {"RCTB_AddNode(tree, 1, 0, NULL)", [](Setting& s) { return RCTB_AddNode(s.tree.Handle(), 1, 0, nullptr); },
+         kRegionFailure},
+        {"RCTB_LinkNodes(NULL, parent, child)", [](Setting& s) { return RCTB_LinkNodes(nullptr, s.child, s.node); },
+         kRegionFailure},
+        {"RCTB_LinkNodes(tree, NULL, child)",
+         [](Setting& s) { return RCTB_LinkNodes(s.tree.Handle(), nullptr, s.node); }, kRegionFailure},
+        {"RCTB_LinkNodes(tree, parent, NULL)",
+         [](Setting& s) { return RCTB_LinkNodes(s.tree.Handle(), s.child, nullptr); }, kRegionFailure},
+        {"RCTB_SetNodeData(NULL, node, data)", [](Setting& s) { return RCTB_SetNodeData(nullptr, s.node, nullptr); },
+         kRegionFailure},
+        {"RCTB_SetNodeData(tree, NULL, data)",
+         [](Setting& s) { return RCTB_SetNodeData(s.tree.Handle(), nullptr, nullptr); }, kRegionFailure},
         {"RCTB_SetNodeData(tree, node, NULL) sets null",
-         [](Setting& s) { return RCTB_SetNodeData(s.tree.Handle(), s.node, nullptr); }, kRegionSuccess, "2:1(4) 4:0() data changed"},
+         [](Setting& s) { return RCTB_SetNodeData(s.tree.Handle(), s.node, nullptr); }, kRegionSuccess,
+         "2:1(4) 4:0() data changed"},
         {"RCTB_GetNodeData(NULL, node, &data)",
          [](Setting& s) {
              void* out = Marker<void*>();
@@ -107,7 +120,8 @@ const std::vector<BuilderNullCase>& Cases() {
              return status;
          },
          kRegionFailure},
-        {"RCTB_GetNodeData(tree, node, NULL)", [](Setting& s) { return RCTB_GetNodeData(s.tree.Handle(), s.node, nullptr); }, kRegionFailure},
+        {"RCTB_GetNodeData(tree, node, NULL)",
+         [](Setting& s) { return RCTB_GetNodeData(s.tree.Handle(), s.node, nullptr); }, kRegionFailure},
         {"RCTB_GetMeshRegion(NULL, node, &root)",
          [](Setting& s) {
              MeshRegionHandle out = Marker<MeshRegionHandle>();
@@ -124,27 +138,39 @@ const std::vector<BuilderNullCase>& Cases() {
              return status;
          },
          kRegionFailure},
-        {"RCTB_GetMeshRegion(tree, node, NULL)", [](Setting& s) { return RCTB_GetMeshRegion(s.tree.Handle(), s.node, nullptr); }, kRegionFailure},
+        {"RCTB_GetMeshRegion(tree, node, NULL)",
+         [](Setting& s) { return RCTB_GetMeshRegion(s.tree.Handle(), s.node, nullptr); }, kRegionFailure},
         {"RCTB_AddNodes(NULL, ...)",
-         [](Setting&) { return RCTB_AddNodes(nullptr, 2, kIds, kDimensions, kNoChildren, nullptr, nullptr); }, kRegionFailure},
+         [](Setting&) { return RCTB_AddNodes(nullptr, 2, kIds, kDimensions, kNoChildren, nullptr, nullptr); },
+         kRegionFailure},
         {"RCTB_AddNodes(tree, 2, NULL ids, ...)",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, nullptr, kDimensions, kNoChildren, nullptr, nullptr); }, kRegionFailure},
+         [](Setting& s) {
+             return RCTB_AddNodes(s.tree.Handle(), 2, nullptr, kDimensions, kNoChildren, nullptr, nullptr);
+         },
+         kRegionFailure},
         {"RCTB_AddNodes(tree, 2, ids, NULL dimensions, ...)",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, nullptr, kNoChildren, nullptr, nullptr); }, kRegionFailure},
+         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, nullptr, kNoChildren, nullptr, nullptr); },
+         kRegionFailure},
         {"RCTB_AddNodes(tree, 2, ids, dimensions, NULL offsets, ...)",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, nullptr, nullptr, nullptr); }, kRegionFailure},
+         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, nullptr, nullptr, nullptr); },
+         kRegionFailure},
         {"RCTB_AddNodes(tree, 0, NULL, NULL, NULL, ...)",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 0, nullptr, nullptr, nullptr, nullptr, nullptr); }, kRegionFailure},
+         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 0, nullptr, nullptr, nullptr, nullptr, nullptr); },
+         kRegionFailure},
         {"RCTB_AddNodes with NULL child indices and one link",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, kLinkToTwo, nullptr, nullptr); }, kRegionFailure},
+         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, kLinkToTwo, nullptr, nullptr); },
+         kRegionFailure},
         {"RCTB_AddNodes(tree, 0, NULL, NULL, offsets, NULL, NULL) adds nothing",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 0, nullptr, nullptr, kNoChildren, nullptr, nullptr); }, kRegionSuccess},
+         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 0, nullptr, nullptr, kNoChildren, nullptr, nullptr); },
+         kRegionSuccess},
         {"RCTB_AddNodes with NULL child indices, no links and NULL nodes",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, kNoChildren, nullptr, nullptr); }, kRegionSuccess,
-         "2:1(4) 4:0() 7:0() data kept"},
+         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, kNoChildren, nullptr, nullptr); },
+         kRegionSuccess, "2:1(4) 4:0() 7:0() data kept"},
         {"RCTB_AddNodes with NULL nodes",
-         [](Setting& s) { return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, kLinkToTwo, kChildren, nullptr); }, kRegionSuccess,
-         "2:1(4) 4:0() 7:0(2) data kept"},
+         [](Setting& s) {
+             return RCTB_AddNodes(s.tree.Handle(), 2, kIds, kDimensions, kLinkToTwo, kChildren, nullptr);
+         },
+         kRegionSuccess, "2:1(4) 4:0() 7:0(2) data kept"},
         {"RCTB_GetRegionNodeData(NULL, &data)",
          [](Setting&) {
              void* out = Marker<void*>();
@@ -153,8 +179,10 @@ const std::vector<BuilderNullCase>& Cases() {
              return status;
          },
          kRegionFailure},
-        {"RCTB_GetRegionNodeData(region, NULL)", [](Setting& s) { return RCTB_GetRegionNodeData(s.region, nullptr); }, kRegionFailure},
-        {"RCTB_GetRegionNodeData(NULL, NULL)", [](Setting&) { return RCTB_GetRegionNodeData(nullptr, nullptr); }, kRegionFailure},
+        {"RCTB_GetRegionNodeData(region, NULL)", [](Setting& s) { return RCTB_GetRegionNodeData(s.region, nullptr); },
+         kRegionFailure},
+        {"RCTB_GetRegionNodeData(NULL, NULL)", [](Setting&) { return RCTB_GetRegionNodeData(nullptr, nullptr); },
+         kRegionFailure},
     };
     return cases;
 }

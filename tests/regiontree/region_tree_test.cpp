@@ -66,11 +66,18 @@ TEST(RegionTreeFace, FailuresThrowTheBuildersMessages) {
     EXPECT_EQ(MessageOf([&] { node.Link(stranger); }), "child is a node of another tree");
     EXPECT_EQ(MessageOf([&] { RegionTreeNode().Data(); }), "tree is null");
     EXPECT_EQ(MessageOf([&] { Import(nullptr, node); }), "Import: catalog is null");
-    EXPECT_EQ(MessageOf([&] { tree.AddNodes({1, 2}, {0, 0}, {0, 1, 1}, {2}); }),
+    EXPECT_EQ(MessageOf([&] {
+                  tree.AddNodes({1, 2}, {0, 0}, {0, 1, 1}, {2});
+              }),
               "entry 0: childIndices[0] = 2 is not below count 2");
-    EXPECT_EQ(MessageOf([&] { tree.AddNodes({1, 2}, {0}, {0, 0, 0}, {}); }),
+    EXPECT_EQ(MessageOf([&] {
+                  tree.AddNodes({1, 2}, {0}, {0, 0, 0}, {});
+              }),
               "AddNodes: 2 ids need as many dimensions and one child offset more");
-    EXPECT_EQ(MessageOf([&] { tree.AddNodes({1}, {0}, {0, 2}, {0}); }), "AddNodes: childOffsets ends at 2 but childIndices has 1 entries");
+    EXPECT_EQ(MessageOf([&] {
+                  tree.AddNodes({1}, {0}, {0, 2}, {0});
+              }),
+              "AddNodes: childOffsets ends at 2 but childIndices has 1 entries");
 }
 
 TEST(RegionTreeFace, BulkNodesAndMovedTrees) {

@@ -20,6 +20,6 @@ struct RegionTreeCApi {
 extern const struct RegionTreeCApi regionTreeCApi;
 
 const struct RegionTreeCApi regionTreeCApi = {
-    RCTB_CreateTree, RCTB_FreeTree,      RCTB_LastError,    RCTB_AddNode, RCTB_LinkNodes,
+    RCTB_CreateTree,  RCTB_FreeTree,    RCTB_LastError,     RCTB_AddNode,  RCTB_LinkNodes,
     RCTB_SetNodeData, RCTB_GetNodeData, RCTB_GetMeshRegion, RCTB_AddNodes, RCTB_GetRegionNodeData,
 };

@@ -35,7 +35,8 @@ struct MemoryCase {
 
 TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+    GTEST_SKIP()
+        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
 #endif
     // Entries 0 .. 99 with ids 1 .. 100, each linked to the two after it; ids 1 and 2 may exist.
     TreeArrays bulk;
@@ -45,8 +46,13 @@ TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
         bulk.Add(static_cast<std::int32_t>(entry + 1), 1, children);
     }
     const std::vector<MemoryCase> cases = {
-        {"AddNode into an empty tree", 0, [](auto tree, auto&) { RegionTreeNodeHandle n; return RCTB_AddNode(tree, 1, 1, &n); }},
-        {"LinkNodes, the first link", 1, [](auto tree, auto& nodes) { return RCTB_LinkNodes(tree, nodes[0], nodes[0]); }},
+        {"AddNode into an empty tree", 0,
+         [](auto tree, auto&) {
+             RegionTreeNodeHandle n;
+             return RCTB_AddNode(tree, 1, 1, &n);
+         }},
+        {"LinkNodes, the first link", 1,
+         [](auto tree, auto& nodes) { return RCTB_LinkNodes(tree, nodes[0], nodes[0]); }},
         {"AddNodes, 100 entries", 2,
          [&](auto tree, auto&) {
              return RCTB_AddNodes(tree, bulk.Count(), bulk.ids.data(), bulk.dimensions.data(), bulk.childOffsets.data(),
@@ -61,7 +67,8 @@ TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
         auto prepare = [&](std::vector<RegionTreeNodeHandle>& nodes) {
             RegionTree tree;
             nodes.assign(row.nodesBefore, nullptr);
-            for (std::size_t k = 0; k < row.nodesBefore; ++k) RCTB_AddNode(tree.Handle(), static_cast<std::int32_t>(k + 1), 1, &nodes[k]);
+            for (std::size_t k = 0; k < row.nodesBefore; ++k)
+                RCTB_AddNode(tree.Handle(), static_cast<std::int32_t>(k + 1), 1, &nodes[k]);
             for (std::size_t k = 0; k + 1 < row.nodesBefore; ++k) RCTB_LinkNodes(tree.Handle(), nodes[k], nodes[k + 1]);
             return tree;
         };
@@ -77,14 +84,16 @@ TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
             {
                 RegionTree tree = prepare(nodes);
                 RegionStatus status = kRegionSuccess;
-                const AllocationRun run = RunWithFailingAllocation(failing, [&] { status = row.call(tree.Handle(), nodes); });
+                const AllocationRun run =
+                    RunWithFailingAllocation(failing, [&] { status = row.call(tree.Handle(), nodes); });
                 EXPECT_FALSE(run.threwBadAlloc);
                 if (!run.failed) {
                     EXPECT_EQ(status, kRegionSuccess);
                     break;
                 }
                 EXPECT_EQ(status, kRegionFailure);
-                EXPECT_EQ(std::strncmp(RCTB_LastError(tree.Handle()), "out of memory", 13), 0) << RCTB_LastError(tree.Handle());
+                EXPECT_EQ(std::strncmp(RCTB_LastError(tree.Handle()), "out of memory", 13), 0)
+                    << RCTB_LastError(tree.Handle());
                 ASSERT_EQ(row.call(tree.Handle(), nodes), kRegionSuccess) << RCTB_LastError(tree.Handle());
                 EXPECT_EQ(DescribeTree(tree.Handle(), allIds), expected);
             }
@@ -96,7 +105,8 @@ TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
 
 TEST(TreeBuilderOutOfMemory, NoTreeIsMadeWithoutMemory) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+    GTEST_SKIP()
+        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
 #endif
     RegionTreeHandle tree = reinterpret_cast<RegionTreeHandle>(&tree);
     RegionStatus status = kRegionSuccess;
@@ -109,7 +119,8 @@ TEST(TreeBuilderOutOfMemory, NoTreeIsMadeWithoutMemory) {
 
 TEST(TreeBuilderOutOfMemory, NoCatalogOwnerIsMadeWithoutMemory) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+    GTEST_SKIP()
+        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
 #endif
     const std::size_t liveBefore = LiveAllocations();
     const AllocationRun run = RunWithFailingAllocation(0, [] { Catalog catalog; });

@@ -44,8 +44,13 @@ TEST(TreeBuilder, NodesLinkedInCallOrderImportAsTheirRegions) {
     ASSERT_EQ(RCTB_AddNode(tree.Handle(), -7, 1, &edge), kRegionSuccess);
     ASSERT_EQ(RCTB_AddNode(tree.Handle(), 65536 * 3, 0, &point), kRegionSuccess);
     // Repeats, a link to itself and links back up the tree, as the catalog accepts them.
-    for (auto [parent, child] : {std::pair{cell, face}, {face, edge}, {face, edge}, {edge, point}, {cell, edge},
-                                 {edge, edge}, {point, cell}}) {
+    for (auto [parent, child] : {std::pair{cell, face},
+                                 {face, edge},
+                                 {face, edge},
+                                 {edge, point},
+                                 {cell, edge},
+                                 {edge, edge},
+                                 {point, cell}}) {
         ASSERT_EQ(RCTB_LinkNodes(tree.Handle(), parent, child), kRegionSuccess) << RCTB_LastError(tree.Handle());
     }
     Catalog catalog;
@@ -127,7 +132,8 @@ TEST(TreeBuilder, CallerPointersAreReadBackFromNodesAndFromImportedRegions) {
 }
 
 // A caller's own node, whose mesh is not the builder's.
-class OwnNode final : public Kvr::DataInterfaces::IMeshRegion, public Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IMeshRegion> {
+class OwnNode final : public Kvr::DataInterfaces::IMeshRegion,
+                      public Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IMeshRegion> {
 public:
     explicit OwnNode(IMesh* mesh) : mesh(mesh) {}
     Kvr::DataInterfaces::IIterator<Kvr::DataInterfaces::IMeshRegion>* GetSubRegions() override { return this; }
@@ -144,12 +150,14 @@ private:
 };
 
 TEST(TreeBuilder, RegionsTheBuilderDidNotMakeHaveNoNodeData) {
-    struct OwnMesh : IMesh, IMeshAuxiliary {} ownMesh;
+    struct OwnMesh : IMesh, IMeshAuxiliary {
+    } ownMesh;
     for (IMesh* mesh : {static_cast<IMesh*>(&ownMesh), static_cast<IMesh*>(nullptr)}) {
         SCOPED_TRACE(mesh ? "a mesh of the caller's" : "no mesh");
         OwnNode node(mesh);
         Catalog catalog;
-        CKRC_AddMeshRegion(catalog.Handle(), reinterpret_cast<MeshRegionHandle>(static_cast<Kvr::DataInterfaces::IMeshRegion*>(&node)));
+        CKRC_AddMeshRegion(catalog.Handle(),
+                           reinterpret_cast<MeshRegionHandle>(static_cast<Kvr::DataInterfaces::IMeshRegion*>(&node)));
         void* data = &node;
         EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.Handle(), 9), &data), kRegionFailure);
         EXPECT_EQ(data, nullptr);
@@ -193,59 +201,88 @@ TEST(TreeBuilder, BadInputIsRefusedWithAMessageAndChangesNothing) {
     void* data = nullptr;
     MeshRegionHandle root = nullptr;
     const std::vector<RefusedCall> table = {
-        {"AddNode, null tree", [](auto, auto, auto, auto) { RegionTreeNodeHandle n; return RCTB_AddNode(nullptr, 1, 1, &n); },
+        {"AddNode, null tree",
+         [](auto, auto, auto, auto) {
+             RegionTreeNodeHandle n;
+             return RCTB_AddNode(nullptr, 1, 1, &n);
+         },
          "tree is null", true},
-        {"AddNode, null out-pointer", [](auto t, auto, auto, auto) { return RCTB_AddNode(t, 1, 1, nullptr); }, "node out-pointer is null"},
-        {"AddNode, taken id", [](auto t, auto, auto, auto) { RegionTreeNodeHandle n; return RCTB_AddNode(t, 2, 0, &n); },
+        {"AddNode, null out-pointer", [](auto t, auto, auto, auto) { return RCTB_AddNode(t, 1, 1, nullptr); },
+         "node out-pointer is null"},
+        {"AddNode, taken id",
+         [](auto t, auto, auto, auto) {
+             RegionTreeNodeHandle n;
+             return RCTB_AddNode(t, 2, 0, &n);
+         },
          "id 2 was added with dimension 1; now 0"},
-        {"LinkNodes, null tree", [](auto, auto, auto n, auto) { return RCTB_LinkNodes(nullptr, n, n); }, "tree is null", true},
-        {"LinkNodes, null parent", [](auto t, auto, auto n, auto) { return RCTB_LinkNodes(t, nullptr, n); }, "parent is null"},
-        {"LinkNodes, null child", [](auto t, auto, auto n, auto) { return RCTB_LinkNodes(t, n, nullptr); }, "child is null"},
+        {"LinkNodes, null tree", [](auto, auto, auto n, auto) { return RCTB_LinkNodes(nullptr, n, n); }, "tree is null",
+         true},
+        {"LinkNodes, null parent", [](auto t, auto, auto n, auto) { return RCTB_LinkNodes(t, nullptr, n); },
+         "parent is null"},
+        {"LinkNodes, null child", [](auto t, auto, auto n, auto) { return RCTB_LinkNodes(t, n, nullptr); },
+         "child is null"},
         {"LinkNodes, parent of another tree", [](auto t, auto, auto n, auto o) { return RCTB_LinkNodes(t, o, n); },
          "parent is a node of another tree"},
         {"LinkNodes, child of another tree", [](auto t, auto, auto n, auto o) { return RCTB_LinkNodes(t, n, o); },
          "child is a node of another tree"},
-        {"SetNodeData, null tree", [](auto, auto, auto n, auto) { return RCTB_SetNodeData(nullptr, n, nullptr); }, "tree is null", true},
-        {"SetNodeData, null node", [](auto t, auto, auto, auto) { return RCTB_SetNodeData(t, nullptr, nullptr); }, "node is null"},
-        {"SetNodeData, node of another tree", [](auto t, auto, auto, auto o) { return RCTB_SetNodeData(t, o, nullptr); },
-         "node is a node of another tree"},
-        {"GetNodeData, null tree", [&](auto, auto, auto n, auto) { return RCTB_GetNodeData(nullptr, n, &data); }, "tree is null", true},
+        {"SetNodeData, null tree", [](auto, auto, auto n, auto) { return RCTB_SetNodeData(nullptr, n, nullptr); },
+         "tree is null", true},
+        {"SetNodeData, null node", [](auto t, auto, auto, auto) { return RCTB_SetNodeData(t, nullptr, nullptr); },
+         "node is null"},
+        {"SetNodeData, node of another tree",
+         [](auto t, auto, auto, auto o) { return RCTB_SetNodeData(t, o, nullptr); }, "node is a node of another tree"},
+        {"GetNodeData, null tree", [&](auto, auto, auto n, auto) { return RCTB_GetNodeData(nullptr, n, &data); },
+         "tree is null", true},
         {"GetNodeData, null out-pointer", [](auto t, auto, auto n, auto) { return RCTB_GetNodeData(t, n, nullptr); },
          "data out-pointer is null"},
         {"GetNodeData, node of another tree", [&](auto t, auto, auto, auto o) { return RCTB_GetNodeData(t, o, &data); },
          "node is a node of another tree"},
-        {"GetMeshRegion, null tree", [&](auto, auto, auto n, auto) { return RCTB_GetMeshRegion(nullptr, n, &root); }, "tree is null", true},
-        {"GetMeshRegion, null node", [&](auto t, auto, auto, auto) { return RCTB_GetMeshRegion(t, nullptr, &root); }, "node is null"},
-        {"GetMeshRegion, null out-pointer", [](auto t, auto, auto n, auto) { return RCTB_GetMeshRegion(t, n, nullptr); },
-         "root out-pointer is null"},
-        {"GetMeshRegion, node of another tree", [&](auto t, auto, auto, auto o) { return RCTB_GetMeshRegion(t, o, &root); },
-         "node is a node of another tree"},
-        {"GetRegionNodeData, null region", [&](auto, auto, auto, auto) { return RCTB_GetRegionNodeData(nullptr, &data); },
-         "region is null", true},
-        {"GetRegionNodeData, null out-pointer", [](auto, auto, auto, auto) { return RCTB_GetRegionNodeData(nullptr, nullptr); },
-         "data out-pointer is null", true},
-        {"CreateTree, null out-pointer", [](auto, auto, auto, auto) { return RCTB_CreateTree(nullptr); }, "tree out-pointer is null", true},
-        {"AddNodes, null tree", [](auto, auto, auto, auto) { return RCTB_AddNodes(nullptr, 3, ids, dimensions, offsets, children, nullptr); },
+        {"GetMeshRegion, null tree", [&](auto, auto, auto n, auto) { return RCTB_GetMeshRegion(nullptr, n, &root); },
          "tree is null", true},
-        {"AddNodes, null ids", [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, nullptr, dimensions, offsets, children, nullptr); },
+        {"GetMeshRegion, null node", [&](auto t, auto, auto, auto) { return RCTB_GetMeshRegion(t, nullptr, &root); },
+         "node is null"},
+        {"GetMeshRegion, null out-pointer",
+         [](auto t, auto, auto n, auto) { return RCTB_GetMeshRegion(t, n, nullptr); }, "root out-pointer is null"},
+        {"GetMeshRegion, node of another tree",
+         [&](auto t, auto, auto, auto o) { return RCTB_GetMeshRegion(t, o, &root); }, "node is a node of another tree"},
+        {"GetRegionNodeData, null region",
+         [&](auto, auto, auto, auto) { return RCTB_GetRegionNodeData(nullptr, &data); }, "region is null", true},
+        {"GetRegionNodeData, null out-pointer",
+         [](auto, auto, auto, auto) { return RCTB_GetRegionNodeData(nullptr, nullptr); }, "data out-pointer is null",
+         true},
+        {"CreateTree, null out-pointer", [](auto, auto, auto, auto) { return RCTB_CreateTree(nullptr); },
+         "tree out-pointer is null", true},
+        {"AddNodes, null tree",
+         [](auto, auto, auto, auto) { return RCTB_AddNodes(nullptr, 3, ids, dimensions, offsets, children, nullptr); },
+         "tree is null", true},
+        {"AddNodes, null ids",
+         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, nullptr, dimensions, offsets, children, nullptr); },
          "ids is null with count 3"},
-        {"AddNodes, null dimensions", [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, nullptr, offsets, children, nullptr); },
+        {"AddNodes, null dimensions",
+         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, nullptr, offsets, children, nullptr); },
          "dimensions is null with count 3"},
-        {"AddNodes, null offsets", [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 0, nullptr, nullptr, nullptr, nullptr, nullptr); },
+        {"AddNodes, null offsets",
+         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 0, nullptr, nullptr, nullptr, nullptr, nullptr); },
          "childOffsets is null; it has count + 1 = 1 entries"},
-        {"AddNodes, null child indices", [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, offsets, nullptr, nullptr); },
+        {"AddNodes, null child indices",
+         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, offsets, nullptr, nullptr); },
          "childIndices is null with childOffsets[3] = 2"},
-        {"AddNodes, offsets not from 0", [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, notFromZero, children, nullptr); },
+        {"AddNodes, offsets not from 0",
+         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, notFromZero, children, nullptr); },
          "entry 0: childOffsets[0] is 1, not 0"},
-        {"AddNodes, decreasing offsets", [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, decreasing, children, nullptr); },
+        {"AddNodes, decreasing offsets",
+         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, decreasing, children, nullptr); },
          "entry 1: childOffsets[2] = 1 is below childOffsets[1] = 2"},
-        {"AddNodes, child index out of range", [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, offsets, outOfRange, nullptr); },
+        {"AddNodes, child index out of range",
+         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, dimensions, offsets, outOfRange, nullptr); },
          "entry 1: childIndices[1] = 3 is not below count 3"},
         {"AddNodes, id in the tree with another dimension",
          [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, ids, otherDimension, offsets, children, nullptr); },
          "entry 1: id 2 was added with dimension 1; now 2"},
         {"AddNodes, id repeated with another dimension",
-         [](auto t, auto, auto, auto) { return RCTB_AddNodes(t, 3, repeated, disagreeing, offsets, children, nullptr); },
+         [](auto t, auto, auto, auto) {
+             return RCTB_AddNodes(t, 3, repeated, disagreeing, offsets, children, nullptr);
+         },
          "entry 2: id 7 was given dimension 0 at entry 0; now 1"},
     };
 
@@ -290,8 +327,8 @@ TEST(TreeBuilder, BulkAndOneByOneFormsBuildTheSameTree) {
     const std::vector<RegionTreeNodeHandle> singleNodes = AddOneByOne(oneByOne.Handle(), arrays);
     RegionTree bulk;
     std::vector<RegionTreeNodeHandle> bulkNodes(arrays.Count());
-    ASSERT_EQ(RCTB_AddNodes(bulk.Handle(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
-                            arrays.childIndices.data(), bulkNodes.data()),
+    ASSERT_EQ(RCTB_AddNodes(bulk.Handle(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(),
+                            arrays.childOffsets.data(), arrays.childIndices.data(), bulkNodes.data()),
               kRegionSuccess)
         << RCTB_LastError(bulk.Handle());
     // A repeated id is one node in both forms.
@@ -332,8 +369,8 @@ TEST(TreeBuilder, ABulkCallResolvesIdsAlreadyInTheTreeToTheirNodes) {
         }
     }
     std::vector<RegionTreeNodeHandle> bulkNodes(arrays.Count());
-    ASSERT_EQ(RCTB_AddNodes(bulk.Handle(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(), arrays.childOffsets.data(),
-                            arrays.childIndices.data(), bulkNodes.data()),
+    ASSERT_EQ(RCTB_AddNodes(bulk.Handle(), arrays.Count(), arrays.ids.data(), arrays.dimensions.data(),
+                            arrays.childOffsets.data(), arrays.childIndices.data(), bulkNodes.data()),
               kRegionSuccess)
         << RCTB_LastError(bulk.Handle());
     const std::vector<RegionTreeNodeHandle> referenceNodes = AddOneByOne(reference.Handle(), arrays);
@@ -368,7 +405,8 @@ TEST(TreeBuilder, AMillionNodeChainAndAMillionLeafStarImportAndFree) {
         }
         RegionTree tree;
         RegionTreeNodeHandle root = nullptr;
-        ASSERT_EQ(RCTB_AddNodes(tree.Handle(), kCount, ids.data(), dimensions.data(), offsets.data(), children.data(), nullptr),
+        ASSERT_EQ(RCTB_AddNodes(tree.Handle(), kCount, ids.data(), dimensions.data(), offsets.data(), children.data(),
+                                nullptr),
                   kRegionSuccess)
             << RCTB_LastError(tree.Handle());
         ASSERT_EQ(RCTB_AddNode(tree.Handle(), 0, 1, &root), kRegionSuccess);

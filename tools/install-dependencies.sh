@@ -44,7 +44,8 @@ fi
 # install scripts run (the page needs none). Node.js and npm come with the machine: Debian's npm
 # package conflicts with that Node.js.
 [ -z "$explorer" ] && exit 0
-if [ ! -f "$explorer/node_modules/.package-lock.json" ] || [ "$explorer/package-lock.json" -nt "$explorer/node_modules/.package-lock.json" ]; then
+stamp="$explorer/node_modules/.package-lock.json"
+if [ ! -f "$stamp" ] || [ -n "$(find "$explorer/package-lock.json" -newer "$stamp")" ]; then
     if ! command -v npm >/dev/null 2>&1; then
         echo "install-dependencies.sh: npm not found: regioncat's explorer page needs Node.js and npm" >&2
         exit 1

@@ -21,15 +21,32 @@ class CMakeExtension(Extension):
 
 class CMakeBuild(build_ext):
     """Configures the project with the Python extension on and everything else off, builds the
-    target python_package and copies its folder (the extension and the libraries) into the package."""
+    target python_package and copies its folder (the extension and the libraries) into the package.
+    """
 
     def build_extension(self, extension):
         build = os.path.abspath(os.path.join(self.build_temp, "cmake"))
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(min(4, os.cpu_count() or 1)))
-        subprocess.run(["cmake", "-S", ROOT, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Release",
-                        "-DREGIONCATALOG_BUILD_PYTHON=ON", "-DBUILD_TESTING=OFF", "-DREGIONCATALOG_BUILD_REGIONCAT=OFF",
-                        f"-DPython_EXECUTABLE={sys.executable}"], check=True)
-        subprocess.run(["cmake", "--build", build, "--target", "python_package", "-j", jobs], check=True)
+        subprocess.run(
+            [
+                "cmake",
+                "-S",
+                ROOT,
+                "-B",
+                build,
+                "-G",
+                "Ninja",
+                "-DCMAKE_BUILD_TYPE=Release",
+                "-DREGIONCATALOG_BUILD_PYTHON=ON",
+                "-DBUILD_TESTING=OFF",
+                "-DREGIONCATALOG_BUILD_REGIONCAT=OFF",
+                f"-DPython_EXECUTABLE={sys.executable}",
+            ],
+            check=True,
+        )
+        subprocess.run(
+            ["cmake", "--build", build, "--target", "python_package", "-j", jobs], check=True
+        )
         staged = os.path.join(build, "python", "package", "regioncatalog")
         target = os.path.dirname(os.path.abspath(self.get_ext_fullpath(extension.name)))
         os.makedirs(target, exist_ok=True)

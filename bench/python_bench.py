@@ -30,8 +30,16 @@ TARGETS = {"from_arrays": 1.2, "arrays": 1.2}
 def block_arrays(n):
     """The block model as from_arrays takes it: entry i is the node of id i."""
     m = n + 1
-    counts = {"cells": n * n * n, "xf": m * n * n, "yf": m * n * n, "zf": m * n * n,
-              "xe": n * m * m, "ye": n * m * m, "ze": n * m * m, "vertices": m * m * m}
+    counts = {
+        "cells": n * n * n,
+        "xf": m * n * n,
+        "yf": m * n * n,
+        "zf": m * n * n,
+        "xe": n * m * m,
+        "ye": n * m * m,
+        "ze": n * m * m,
+        "vertices": m * m * m,
+    }
     base, start = {}, 1
     for kind, count in counts.items():
         base[kind] = start
@@ -52,7 +60,19 @@ def block_arrays(n):
 
     rows = [np.arange(base["cells"], base["xf"])[None, :]]  # the root
     i, j, k = grid(n, n, n)
-    rows.append(np.stack([xf(i, j, k), xf(i + 1, j, k), yf(i, j, k), yf(i, j + 1, k), zf(i, j, k), zf(i, j, k + 1)], 1))
+    rows.append(
+        np.stack(
+            [
+                xf(i, j, k),
+                xf(i + 1, j, k),
+                yf(i, j, k),
+                yf(i, j + 1, k),
+                zf(i, j, k),
+                zf(i, j, k + 1),
+            ],
+            1,
+        )
+    )
     i, j, k = grid(m, n, n)
     rows.append(np.stack([ye(i, j, k), ye(i, j, k + 1), ze(i, j, k), ze(i, j + 1, k)], 1))
     i, j, k = grid(n, m, n)
@@ -69,8 +89,15 @@ def block_arrays(n):
     lengths += [0] * counts["vertices"]
     children = np.concatenate([r.ravel() for r in rows]).astype(np.uint64)
     offsets = np.concatenate([[0], np.cumsum(lengths)]).astype(np.uint64)
-    dimensions = np.concatenate([[3], np.full(counts["cells"], 3), np.full(3 * counts["xf"], 2), np.full(3 * counts["xe"], 1),
-                                 np.zeros(counts["vertices"])]).astype(np.uint16)
+    dimensions = np.concatenate(
+        [
+            [3],
+            np.full(counts["cells"], 3),
+            np.full(3 * counts["xf"], 2),
+            np.full(3 * counts["xe"], 1),
+            np.zeros(counts["vertices"]),
+        ]
+    ).astype(np.uint16)
     ids = np.arange(start, dtype=np.int32)
     return ids, dimensions, offsets, children
 
@@ -82,7 +109,11 @@ class CLibraries:
     def __init__(self):
         folder = os.path.dirname(rc.__file__)
         load = lambda name: ctypes.CDLL(os.path.join(folder, name))
-        self.catalog, self.tree, self.arrays = load("libregioncatalog.so.1"), load("libregiontree.so.1"), load("libregionarrays.so.1")
+        self.catalog, self.tree, self.arrays = (
+            load("libregioncatalog.so.1"),
+            load("libregiontree.so.1"),
+            load("libregionarrays.so.1"),
+        )
         p, size = ctypes.c_void_p, ctypes.c_size_t
         self.tree.RCTB_AddNodes.argtypes = [p, size, p, p, p, p, p]
         self.tree.RCTB_GetMeshRegion.argtypes = [p, p, p]
@@ -100,8 +131,18 @@ class CLibraries:
         self.tree.RCTB_CreateTree(ctypes.byref(tree))
         self.catalog.CKRC_CreateRegionCatalog(ctypes.byref(catalog))
         start = time.perf_counter()
-        if self.tree.RCTB_AddNodes(tree, len(ids), ids.ctypes.data, dimensions.ctypes.data, offsets.ctypes.data,
-                                   children.ctypes.data, nodes.ctypes.data) != 0:
+        if (
+            self.tree.RCTB_AddNodes(
+                tree,
+                len(ids),
+                ids.ctypes.data,
+                dimensions.ctypes.data,
+                offsets.ctypes.data,
+                children.ctypes.data,
+                nodes.ctypes.data,
+            )
+            != 0
+        ):
             raise RuntimeError("RCTB_AddNodes failed")
         self.tree.RCTB_GetMeshRegion(tree, ctypes.c_void_p(int(nodes[0])), ctypes.byref(root))
         self.catalog.CKRC_AddMeshRegion(catalog, root)
@@ -136,6 +177,7 @@ def gmsh_block(n, folder):
     """An n x n x n block of cells built with Gmsh's built-in kernel, its entities shared between
     neighbours, written as a .geo_unrolled file for from_gmsh."""
     import gmsh
+
     gmsh.initialize(readConfigFiles=False)
     gmsh.option.setNumber("General.Terminal", 0)
     geo = gmsh.model.geo
@@ -154,7 +196,9 @@ def gmsh_block(n, folder):
         shifted_a, shifted_b = list(corner), list(corner)
         shifted_a[a] += 1
         shifted_b[b] += 1
-        loop = geo.addCurveLoop([line[(i, j, k, a)], line[(*shifted_a, b)], -line[(*shifted_b, a)], -line[(i, j, k, b)]])
+        loop = geo.addCurveLoop(
+            [line[(i, j, k, a)], line[(*shifted_a, b)], -line[(*shifted_b, a)], -line[(i, j, k, b)]]
+        )
         return geo.addPlaneSurface([loop])
 
     surface = {}
@@ -168,8 +212,14 @@ def gmsh_block(n, folder):
     for k in range(n):
         for j in range(n):
             for i in range(n):
-                faces = [surface[(i, j, k, 0)], surface[(i + 1, j, k, 0)], surface[(i, j, k, 1)], surface[(i, j + 1, k, 1)],
-                         surface[(i, j, k, 2)], surface[(i, j, k + 1, 2)]]
+                faces = [
+                    surface[(i, j, k, 0)],
+                    surface[(i + 1, j, k, 0)],
+                    surface[(i, j, k, 1)],
+                    surface[(i, j + 1, k, 1)],
+                    surface[(i, j, k, 2)],
+                    surface[(i, j, k + 1, 2)],
+                ]
                 geo.addVolume([geo.addSurfaceLoop(faces)])
     geo.synchronize()
     path = os.path.join(folder, f"block{n}.geo_unrolled")
@@ -183,7 +233,9 @@ def gmsh_walk(gmsh):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
     parser.add_argument("--cells", type=int, default=40)
     parser.add_argument("--gmsh-cells", type=int, default=10)
     parser.add_argument("--repetitions", type=int, default=5)
@@ -209,14 +261,30 @@ def main():
         del built, catalog
     median = {key: statistics.median(values) * 1e9 / regions for key, values in samples.items()}
 
-    rows = [("Catalog.from_arrays / RCTB_AddNodes + CKRC_AddMeshRegion", "from_arrays", median["from_arrays"], median["c_build"]),
-            ("c.arrays() / RCCA_ReadCatalog + RCCA_FreeArrays", "arrays", median["arrays"], median["c_arrays"])]
-    print(f"block:{options.cells}, {regions} regions, {options.repetitions} repetitions, ns per region (medians)\n")
+    rows = [
+        (
+            "Catalog.from_arrays / RCTB_AddNodes + CKRC_AddMeshRegion",
+            "from_arrays",
+            median["from_arrays"],
+            median["c_build"],
+        ),
+        (
+            "c.arrays() / RCCA_ReadCatalog + RCCA_FreeArrays",
+            "arrays",
+            median["arrays"],
+            median["c_arrays"],
+        ),
+    ]
+    print(
+        f"block:{options.cells}, {regions} regions, {options.repetitions} repetitions, ns per region (medians)\n"
+    )
     print("| measure | Python | C | ratio | target |")
     print("|---|---:|---:|---:|---|")
     for title, key, python, native in rows:
         ratio = python / native
-        print(f"| {title} | {python:.1f} | {native:.1f} | {ratio:.2f}× | ≤ {TARGETS[key]:.1f}×, {'met' if ratio <= TARGETS[key] else 'missed'} |")
+        print(
+            f"| {title} | {python:.1f} | {native:.1f} | {ratio:.2f}× | ≤ {TARGETS[key]:.1f}×, {'met' if ratio <= TARGETS[key] else 'missed'} |"
+        )
 
     try:
         import gmsh  # noqa: F401
@@ -230,12 +298,16 @@ def main():
         gmsh.finalize()
         from_gmsh = rc.from_gmsh(path)
         small_walk = [timed(lambda: python_walk(from_gmsh)) for _ in range(options.repetitions)]
-    print(f"\nWalk, ns per region: `for r in c: r.id, r.dimension, r.bounds` against getEntities + getBoundary")
+    print(
+        f"\nWalk, ns per region: `for r in c: r.id, r.dimension, r.bounds` against getEntities + getBoundary"
+    )
     print("| model | regions | regioncatalog | Gmsh's Python API |")
     print("|---|---:|---:|---:|")
     print(f"| block:{options.cells} | {regions} | {median['walk']:.0f} | |")
-    print(f"| Gmsh block of {options.gmsh_cells}³ cells | {entities} | {statistics.median(small_walk) * 1e9 / entities:.0f} "
-          f"| {statistics.median(gmsh_times) * 1e9 / entities:.0f} |")
+    print(
+        f"| Gmsh block of {options.gmsh_cells}³ cells | {entities} | {statistics.median(small_walk) * 1e9 / entities:.0f} "
+        f"| {statistics.median(gmsh_times) * 1e9 / entities:.0f} |"
+    )
     return 0
 
 

@@ -58,7 +58,9 @@ def _read_model(gmsh, path):
     for entity in entities:
         seen = set()
         boundary = []
-        for dim_tag in gmsh.model.getBoundary([entity], combined=False, oriented=False, recursive=False):
+        for dim_tag in gmsh.model.getBoundary(
+            [entity], combined=False, oriented=False, recursive=False
+        ):
             dim_tag = (int(dim_tag[0]), int(dim_tag[1]))
             if dim_tag not in position:
                 raise ValueError(f"{path}: entity {dim_tag} is in a boundary but not in the model")
@@ -112,7 +114,9 @@ def from_gmsh(path):
     for dim, tag in entities:
         region_id = 4 * tag + dim
         if not 0 < region_id < 2**31:
-            raise ValueError(f"{path}: entity {(dim, tag)} has no region id: 4 x tag + dimension is not a positive 32-bit integer")
+            raise ValueError(
+                f"{path}: entity {(dim, tag)} has no region id: 4 x tag + dimension is not a positive 32-bit integer"
+            )
         nodes.append(tree.add(region_id, dim, (dim, tag)))
     for node, boundary in zip(nodes, boundaries):
         for child in boundary:

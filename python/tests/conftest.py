@@ -27,8 +27,12 @@ def tangled_arrays(count, seed):
             links.append(links[0])
         children.extend(links)
         offsets.append(len(children))
-    return (np.array(ids, np.int32), np.array(dimensions, np.uint16), np.array(offsets, np.uint64),
-            np.array(children, np.uint64))
+    return (
+        np.array(ids, np.int32),
+        np.array(dimensions, np.uint16),
+        np.array(offsets, np.uint64),
+        np.array(children, np.uint64),
+    )
 
 
 @pytest.fixture

@@ -36,13 +36,17 @@ def test_a_tree_imported_reads_back_region_by_region():
     assert catalog[4].bounded_by == (catalog[-1],)
     assert (one.name, one.display_name, repr(one)) == ("1", "1", "Region(id=1, dimension=2)")
     assert (one.data, catalog[2].data, catalog[4].data) == ("one", None, {"kind": "point"})
-    assert catalog[1] == catalog.get(1) and hash(catalog[1]) == hash(catalog[1]) and catalog[1] != catalog[2]
+    assert (
+        catalog[1] == catalog.get(1)
+        and hash(catalog[1]) == hash(catalog[1])
+        and catalog[1] != catalog[2]
+    )
     assert len({catalog[1], catalog[1], catalog[2]}) == 2
 
 
 def test_lookups_answer_as_a_mapping_does():
     catalog, _ = small_catalog()
-    for absent in [5, 2**32 + 1, 2**70, -2**70, "1", 1.0, None]:
+    for absent in [5, 2**32 + 1, 2**70, -(2**70), "1", 1.0, None]:
         assert absent not in catalog
         assert catalog.get(absent) is None
         assert catalog.get(absent, "fallback") == "fallback"
@@ -79,7 +83,12 @@ def test_the_same_id_and_dimension_is_the_same_node():
     tree = rc.Tree()
     node = tree.add(5, 1)
     assert tree.add(5, 1) == node and hash(tree.add(5, 1)) == hash(node)
-    assert (node.id, node.dimension, node.data, repr(node)) == (5, 1, None, "Node(id=5, dimension=1)")
+    assert (node.id, node.dimension, node.data, repr(node)) == (
+        5,
+        1,
+        None,
+        "Node(id=5, dimension=1)",
+    )
     tree.add(5, 1, "later")
     assert node.data == "later" and tree.add(5, 1).data == "later"
     with pytest.raises(ValueError, match="id 5 was added with dimension 1; now 2"):
@@ -108,11 +117,14 @@ def describe(catalog):
     return [(r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog]
 
 
-@pytest.mark.parametrize("roots, expected", [
-    (None, [1, 2, 3]),         # 1 is nobody's child; the cycle 2 <-> 3 is reached from it
-    ([1], [2, 3]),
-    ([], []),
-])
+@pytest.mark.parametrize(
+    "roots, expected",
+    [
+        (None, [1, 2, 3]),  # 1 is nobody's child; the cycle 2 <-> 3 is reached from it
+        ([1], [2, 3]),
+        ([], []),
+    ],
+)
 def test_from_arrays_imports_the_roots_given_or_every_top_entry(roots, expected):
     catalog = rc.Catalog.from_arrays([1, 2, 3], [2, 1, 1], [0, 1, 2, 3], [1, 2, 1], roots=roots)
     assert [r.id for r in catalog] == expected
@@ -128,21 +140,68 @@ BAD_ARRAYS = [
     ("ids not a buffer", dict(ids=3), TypeError, "ids: expected a buffer or a sequence"),
     ("a string in the ids", dict(ids=[1, "2"]), TypeError, r"ids\[1\]: expected an int"),
     ("ids in two dimensions", dict(ids=np.array([[1, 2]], np.int32)), ValueError, "one dimension"),
-    ("id beyond 32 bits", dict(ids=np.array([1, 2**31], np.int64)), ValueError, r"ids\[1\] = 2147483648 is outside"),
-    ("negative dimension", dict(dimensions=[1, -1]), ValueError, r"dimensions\[1\] = -1 is outside"),
-    ("dimension beyond 16 bits", dict(dimensions=np.array([0, 65536], np.uint32)), ValueError, "outside 0 .. 65535"),
-    ("uint64 offset beyond int64", dict(child_offsets=np.array([0, 2**63, 1], np.uint64)), ValueError, "child_offsets"),
+    (
+        "id beyond 32 bits",
+        dict(ids=np.array([1, 2**31], np.int64)),
+        ValueError,
+        r"ids\[1\] = 2147483648 is outside",
+    ),
+    (
+        "negative dimension",
+        dict(dimensions=[1, -1]),
+        ValueError,
+        r"dimensions\[1\] = -1 is outside",
+    ),
+    (
+        "dimension beyond 16 bits",
+        dict(dimensions=np.array([0, 65536], np.uint32)),
+        ValueError,
+        "outside 0 .. 65535",
+    ),
+    (
+        "uint64 offset beyond int64",
+        dict(child_offsets=np.array([0, 2**63, 1], np.uint64)),
+        ValueError,
+        "child_offsets",
+    ),
     ("one dimension missing", dict(dimensions=[1]), ValueError, "2 ids need as many dimensions"),
     ("offsets too short", dict(child_offsets=[0, 1]), ValueError, "one child offset more"),
-    ("offsets past the children", dict(child_offsets=[0, 1, 5]), ValueError, "childOffsets ends at 5"),
-    ("offsets not from 0", dict(child_offsets=[1, 1, 1]), ValueError, r"entry 0: childOffsets\[0\] is 1, not 0"),
-    ("offsets decreasing", dict(child_offsets=[0, 1, 0]), ValueError, r"entry 1: childOffsets\[2\] = 0 is below"),
-    ("child out of range", dict(child_indices=[2]), ValueError, r"childIndices\[0\] = 2 is not below count 2"),
-    ("an id again with another dimension", dict(ids=[4, 4]), ValueError, "entry 1: id 4 was given dimension 1 at entry 0; now 0"),
+    (
+        "offsets past the children",
+        dict(child_offsets=[0, 1, 5]),
+        ValueError,
+        "childOffsets ends at 5",
+    ),
+    (
+        "offsets not from 0",
+        dict(child_offsets=[1, 1, 1]),
+        ValueError,
+        r"entry 0: childOffsets\[0\] is 1, not 0",
+    ),
+    (
+        "offsets decreasing",
+        dict(child_offsets=[0, 1, 0]),
+        ValueError,
+        r"entry 1: childOffsets\[2\] = 0 is below",
+    ),
+    (
+        "child out of range",
+        dict(child_indices=[2]),
+        ValueError,
+        r"childIndices\[0\] = 2 is not below count 2",
+    ),
+    (
+        "an id again with another dimension",
+        dict(ids=[4, 4]),
+        ValueError,
+        "entry 1: id 4 was given dimension 1 at entry 0; now 0",
+    ),
 ]
 
 
-@pytest.mark.parametrize("name, change, error, message", BAD_ARRAYS, ids=[row[0] for row in BAD_ARRAYS])
+@pytest.mark.parametrize(
+    "name, change, error, message", BAD_ARRAYS, ids=[row[0] for row in BAD_ARRAYS]
+)
 def test_bad_arrays_are_refused_and_nothing_is_made(name, change, error, message):
     arguments = dict(ids=[4, 5], dimensions=[1, 0], child_offsets=[0, 1, 1], child_indices=[1])
     arguments.update(change)
@@ -158,20 +217,25 @@ def test_bad_arrays_are_refused_and_nothing_is_made(name, change, error, message
     assert tree.add(4, 3).dimension == 3, "a refused call made node 4"
 
 
-@pytest.mark.parametrize("roots, error", [([2], ValueError), ([-1], ValueError), ([0.5], TypeError), (5, TypeError)])
+@pytest.mark.parametrize(
+    "roots, error", [([2], ValueError), ([-1], ValueError), ([0.5], TypeError), (5, TypeError)]
+)
 def test_bad_roots_are_refused(roots, error):
     with pytest.raises(error):
         rc.Catalog.from_arrays([4, 5], [1, 0], [0, 1, 1], [1], roots=roots)
 
 
-@pytest.mark.parametrize("call, error", [
-    (lambda t: t.add(2**31, 0), ValueError),
-    (lambda t: t.add(1, 70000), ValueError),
-    (lambda t: t.add("1", 0), TypeError),
-    (lambda t: t.add(1, 0).link("node"), TypeError),
-    (lambda t: rc.Catalog().import_tree("node"), TypeError),
-    (lambda t: rc.Catalog().import_tree([t.add(1, 0), 3]), TypeError),
-])
+@pytest.mark.parametrize(
+    "call, error",
+    [
+        (lambda t: t.add(2**31, 0), ValueError),
+        (lambda t: t.add(1, 70000), ValueError),
+        (lambda t: t.add("1", 0), TypeError),
+        (lambda t: t.add(1, 0).link("node"), TypeError),
+        (lambda t: rc.Catalog().import_tree("node"), TypeError),
+        (lambda t: rc.Catalog().import_tree([t.add(1, 0), 3]), TypeError),
+    ],
+)
 def test_bad_calls_raise(call, error):
     with pytest.raises(error):
         call(rc.Tree())
@@ -180,8 +244,18 @@ def test_bad_calls_raise(call, error):
 def test_any_integer_buffer_is_read():
     expected = describe(rc.Catalog.from_arrays([4, 5], [1, 0], [0, 1, 1], [1]))
     forms = [
-        (array.array("i", [4, 5]), array.array("H", [1, 0]), array.array("Q", [0, 1, 1]), array.array("q", [1])),
-        (np.array([4, 99, 5], np.int64)[::2], np.array([1, 0], np.uint8), memoryview(array.array("l", [0, 1, 1])), (1,)),
+        (
+            array.array("i", [4, 5]),
+            array.array("H", [1, 0]),
+            array.array("Q", [0, 1, 1]),
+            array.array("q", [1]),
+        ),
+        (
+            np.array([4, 99, 5], np.int64)[::2],
+            np.array([1, 0], np.uint8),
+            memoryview(array.array("l", [0, 1, 1])),
+            (1,),
+        ),
     ]
     for form in forms:
         assert describe(rc.Catalog.from_arrays(*form)) == expected
@@ -194,7 +268,11 @@ def test_arrays_answer_as_the_regions_do_on_a_tangled_model(tangled):
     position = {region: k for k, region in enumerate(regions)}
     assert arrays.ids.tolist() == [r.id for r in regions]
     assert arrays.dimensions.tolist() == [r.dimension for r in regions]
-    assert (arrays.ids.dtype, arrays.dimensions.dtype, arrays.bound_indices.dtype) == (np.int64, np.uint64, np.int64)
+    assert (arrays.ids.dtype, arrays.dimensions.dtype, arrays.bound_indices.dtype) == (
+        np.int64,
+        np.uint64,
+        np.int64,
+    )
     for k, region in enumerate(regions):
         bounds = slice(arrays.bound_offsets[k], arrays.bound_offsets[k + 1])
         assert arrays.bound_ids[bounds].tolist() == [b.id for b in region.bounds]
@@ -208,7 +286,12 @@ def test_arrays_answer_as_the_regions_do_on_a_tangled_model(tangled):
 def test_an_empty_catalog():
     catalog = rc.Catalog()
     arrays = catalog.arrays()
-    assert (len(catalog), list(catalog), arrays.ids.size, arrays.bound_offsets.tolist()) == (0, [], 0, [0])
+    assert (len(catalog), list(catalog), arrays.ids.size, arrays.bound_offsets.tolist()) == (
+        0,
+        [],
+        0,
+        [0],
+    )
     assert catalog.to_networkx().number_of_nodes() == 0
 
 
@@ -220,7 +303,9 @@ def test_regions_met_after_an_import_see_it():
     five.link(tree.add(3, 0))
     catalog.import_tree(five)
     assert three.bounded_by == (catalog[1], catalog[2], catalog[5])
-    assert len([r for r in walk]) == 5, "a walk begun before the import goes over the catalog as it stood"
+    assert (
+        len([r for r in walk]) == 5
+    ), "a walk begun before the import goes over the catalog as it stood"
     assert len(list(catalog)) == 6
 
 
@@ -237,4 +322,6 @@ def test_a_large_model_comes_back_whole():
     catalog = rc.Catalog.from_arrays(*tangled_arrays(20000, 3))
     arrays = catalog.arrays()
     assert len(catalog) == arrays.ids.size
-    assert np.all(np.diff(arrays.ids.astype(np.uint64)) > 0), "catalog order: ids ascending as unsigned"
+    assert np.all(
+        np.diff(arrays.ids.astype(np.uint64)) > 0
+    ), "catalog order: ids ascending as unsigned"

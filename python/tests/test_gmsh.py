@@ -46,12 +46,21 @@ def tutorial(name, folder):
 @pytest.mark.parametrize("name", ["t1.geo", "t3.geo", "t5.geo", "t16.geo"])
 def test_from_gmsh_is_the_catalog_regioncat_prints(name, tmp_path, capfd):
     path = tutorial(name, tmp_path)
-    printed = json.loads(subprocess.run([regioncat(), str(path), "--json"], capture_output=True, check=True, text=True).stdout)
-    expected = [(r["id"], r["dimension"], r.get("boundingRegions", r.get("bounds"))) for r in printed["regions"]]
+    printed = json.loads(
+        subprocess.run(
+            [regioncat(), str(path), "--json"], capture_output=True, check=True, text=True
+        ).stdout
+    )
+    expected = [
+        (r["id"], r["dimension"], r.get("boundingRegions", r.get("bounds")))
+        for r in printed["regions"]
+    ]
     capfd.readouterr()
     catalog = rc.from_gmsh(path)
     assert capfd.readouterr() == ("", "")
-    assert sorted((r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog) == sorted(expected)
+    assert sorted((r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog) == sorted(
+        expected
+    )
     assert all(r.data == (r.dimension, (r.id - r.dimension) // 4) for r in catalog)
 
 
@@ -71,7 +80,9 @@ def test_gmsh_is_left_as_it_was_found(tmp_path):
         assert gmsh.option.getNumber("General.Terminal") == 0
     finally:
         gmsh.finalize()
-    assert len(rc.from_gmsh(path)) > 1, "a finalized Gmsh is initialized again for the read, and finalized after"
+    assert (
+        len(rc.from_gmsh(path)) > 1
+    ), "a finalized Gmsh is initialized again for the read, and finalized after"
 
 
 def test_a_missing_file_is_refused(tmp_path):

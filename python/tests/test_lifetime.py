@@ -29,7 +29,9 @@ def test_regions_and_walks_outlive_every_other_reference_to_their_catalog():
     ids = arrays.ids
     del catalog, arrays
     gc.collect()
-    assert [(r.id, [b.id for b in r.bounds], [b.id for b in r.bounded_by]) for r in regions] == expected
+    assert [
+        (r.id, [b.id for b in r.bounds], [b.id for b in r.bounded_by]) for r in regions
+    ] == expected
     assert [r.id for r in walk] == [row[0] for row in expected]
     assert ids.tolist() == [row[0] for row in expected]
 
@@ -48,7 +50,9 @@ def test_a_catalog_keeps_its_trees_and_their_data_alive_and_then_lets_them_go():
     region = catalog[2]
     del catalog
     gc.collect()
-    assert region.bounded_by[0].data is alive(), "the region's catalog, and so the tree, are still reachable"
+    assert (
+        region.bounded_by[0].data is alive()
+    ), "the region's catalog, and so the tree, are still reachable"
     del region
     gc.collect()
     assert alive() is None
@@ -93,9 +97,17 @@ def test_threads_take_turns_on_one_catalog():
 
 def test_the_installed_package_imports_from_any_folder(tmp_path):
     environment = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
-    found = subprocess.run([sys.executable, "-c", "import regioncatalog; print(regioncatalog.__file__)"], cwd=tmp_path,
-                           env=environment, capture_output=True, text=True, check=True).stdout.strip()
-    assert not found.startswith(os.path.join(ROOT, "python")), "the tests ran against the sources, not the installed package"
+    found = subprocess.run(
+        [sys.executable, "-c", "import regioncatalog; print(regioncatalog.__file__)"],
+        cwd=tmp_path,
+        env=environment,
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout.strip()
+    assert not found.startswith(
+        os.path.join(ROOT, "python")
+    ), "the tests ran against the sources, not the installed package"
 
 
 def test_every_public_name_has_a_docstring():
@@ -121,9 +133,11 @@ def test_every_public_name_has_a_docstring():
 def test_the_readme_example_runs(tmp_path):
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as readme:
         text = readme.read()
-    section = text[text.index("\n## Python"):]
+    section = text[text.index("\n## Python") :]
     example = re.search(r"```python\n(.*?)```", section, re.S)
     assert example, "the README's Python section has no example"
     script = tmp_path / "example.py"
     script.write_text(example.group(1))
-    subprocess.run([sys.executable, str(script)], cwd=tmp_path, check=True, capture_output=True, text=True)
+    subprocess.run(
+        [sys.executable, str(script)], cwd=tmp_path, check=True, capture_output=True, text=True
+    )

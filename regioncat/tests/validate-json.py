@@ -17,7 +17,7 @@ failed = 0
 for document in documents:
     for error in validator.iter_errors(json.loads(document.read_text(encoding="utf-8"))):
         failed += 1
-        where = '/'.join(map(str, error.absolute_path)) or '(document)'
+        where = "/".join(map(str, error.absolute_path)) or "(document)"
         print(f"{document.name}: {where}: {error.message[:300]}")
 print(f"{len(documents)} documents checked against {schema_path}, {failed} errors")
 sys.exit(1 if failed else 0)

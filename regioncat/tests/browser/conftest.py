@@ -29,7 +29,10 @@ def program_on_path(variable, names):
         found = shutil.which(name)
         if found:
             return found
-    pytest.exit(f"none of {', '.join(names)} on PATH and {variable} not set (tools/install-dependencies.sh)", returncode=2)
+    pytest.exit(
+        f"none of {', '.join(names)} on PATH and {variable} not set (tools/install-dependencies.sh)",
+        returncode=2,
+    )
 
 
 class Regioncat:
@@ -43,14 +46,23 @@ class Regioncat:
     def page(self, model, *options):
         name = pathlib.Path(model).stem
         page = self.folder / f"{name}{len(list(self.folder.glob(name + '*.html')))}.html"
-        written = subprocess.run([self.program, "--html", str(page), *options, str(model)],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=300)
+        written = subprocess.run(
+            [self.program, "--html", str(page), *options, str(model)],
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE,
+            text=True,
+            timeout=300,
+        )
         assert written.returncode == 0, written.stderr
-        printed = subprocess.run([self.program, "--json", str(model)], capture_output=True, text=True, timeout=300)
+        printed = subprocess.run(
+            [self.program, "--json", str(model)], capture_output=True, text=True, timeout=300
+        )
         assert printed.returncode == 0, printed.stderr
         if self.json_documents:
             self.json_documents.mkdir(parents=True, exist_ok=True)
-            (self.json_documents / f"browser-{page.stem}.json").write_text(printed.stdout, encoding="utf-8")
+            (self.json_documents / f"browser-{page.stem}.json").write_text(
+                printed.stdout, encoding="utf-8"
+            )
         return page, json.loads(printed.stdout)
 
 
@@ -69,17 +81,29 @@ def artefacts():
 @pytest.fixture(scope="session")
 def regioncat(tmp_path_factory):
     documents = os.environ.get("REGIONCAT_JSON_DOCUMENTS")
-    return Regioncat(setting("REGIONCAT_PROGRAM"), tmp_path_factory.mktemp("pages"),
-                     pathlib.Path(documents) if documents else None)
+    return Regioncat(
+        setting("REGIONCAT_PROGRAM"),
+        tmp_path_factory.mktemp("pages"),
+        pathlib.Path(documents) if documents else None,
+    )
 
 
 @pytest.fixture(scope="session")
 def browser(tmp_path_factory):
     options = webdriver.ChromeOptions()
-    options.binary_location = program_on_path("REGIONCAT_CHROMIUM", ["chromium", "chromium-browser"])
-    for argument in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                     "--disable-component-update", "--disable-sync", "--window-size=1280,800",
-                     f"--user-data-dir={tmp_path_factory.mktemp('chromium-profile')}"]:
+    options.binary_location = program_on_path(
+        "REGIONCAT_CHROMIUM", ["chromium", "chromium-browser"]
+    )
+    for argument in [
+        "--headless=new",
+        "--disable-gpu",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--window-size=1280,800",
+        f"--user-data-dir={tmp_path_factory.mktemp('chromium-profile')}",
+    ]:
         options.add_argument(argument)
     # Chromium's sandbox cannot start as root; for anyone else it stays on.
     if os.geteuid() == 0:
@@ -102,7 +126,10 @@ class Page:
         driver.get_log("performance")
         driver.get(self.url)
         WebDriverWait(driver, 60).until(
-            lambda d: d.execute_script("return performance.getEntriesByName('regioncat-ready').length > 0"))
+            lambda d: d.execute_script(
+                "return performance.getEntriesByName('regioncat-ready').length > 0"
+            )
+        )
 
     def script(self, code, *arguments):
         return self.driver.execute_script(code, *arguments)
@@ -116,11 +143,16 @@ class Page:
         return urls
 
     def console_messages(self):
-        return [entry for entry in self.driver.get_log("browser") if entry["level"] in ("SEVERE", "WARNING")]
+        return [
+            entry
+            for entry in self.driver.get_log("browser")
+            if entry["level"] in ("SEVERE", "WARNING")
+        ]
 
 
 @pytest.fixture
 def open_page(browser):
     def opened(path):
         return Page(browser, path)
+
     return opened

@@ -26,13 +26,17 @@ def search(page, text):
 def listed_ids(page, relation):
     return page.script(
         "return [...document.querySelectorAll('#details [data-relation=\"' + arguments[0] + '\"] button')]"
-        ".map((button) => Number(button.dataset.region))", relation)
+        ".map((button) => Number(button.dataset.region))",
+        relation,
+    )
 
 
 def drawn(page):
     """The regions drawn, as {id: (dimension, selected)}."""
-    nodes = page.script("return regioncatGraph.nodes(':visible').map((node) => "
-                        "[node.data('region'), node.data('dimension'), node.hasClass('selected')])")
+    nodes = page.script(
+        "return regioncatGraph.nodes(':visible').map((node) => "
+        "[node.data('region'), node.data('dimension'), node.hasClass('selected')])"
+    )
     return {id: (dimension, selected) for id, dimension, selected in nodes}
 
 
@@ -48,7 +52,10 @@ def assert_details_of(page, region):
 
 def assert_clean(page):
     assert page.console_messages() == []
-    assert page.script("return performance.getEntriesByType('resource').map((entry) => entry.name)") == []
+    assert (
+        page.script("return performance.getEntriesByType('resource').map((entry) => entry.name)")
+        == []
+    )
     assert set(page.requested_urls()) <= {page.url}
 
 
@@ -56,15 +63,21 @@ def click_node(page, region_id):
     x, y = page.script(
         "const position = regioncatGraph.getElementById(String(arguments[0])).renderedPosition();"
         "const box = document.getElementById('graph').getBoundingClientRect();"
-        "return [Math.round(box.left + position.x), Math.round(box.top + position.y)];", region_id)
+        "return [Math.round(box.left + position.x), Math.round(box.top + position.y)];",
+        region_id,
+    )
     body = page.driver.find_element(By.TAG_NAME, "body")
     size = body.size
     # Offsets count from the element's centre.
-    ActionChains(page.driver).move_to_element_with_offset(body, x - size["width"] // 2, y - size["height"] // 2).click().perform()
+    ActionChains(page.driver).move_to_element_with_offset(
+        body, x - size["width"] // 2, y - size["height"] // 2
+    ).click().perform()
 
 
 @pytest.mark.parametrize("model, whole_model_drawn", [("t5.geo", True), ("as1-tu-203.stp", False)])
-def test_page_loads_offline_and_holds_the_json_document(regioncat, samples, open_page, artefacts, model, whole_model_drawn):
+def test_page_loads_offline_and_holds_the_json_document(
+    regioncat, samples, open_page, artefacts, model, whole_model_drawn
+):
     path, document = regioncat.page(samples / model)
     page = open_page(path)
     assert_clean(page)
@@ -79,24 +92,34 @@ def first_of_dimension(document, dimension):
     return next(region for region in document["regions"] if region["dimension"] == dimension)
 
 
-@pytest.mark.parametrize("model, query", [
-    ("t5.geo", lambda document: str(first_of_dimension(document, 2)["id"])),
-    ("t5.geo", lambda document: f"3:{first_of_dimension(document, 3)['tag']}"),
-    ("as1-tu-203.stp", lambda document: str(first_of_dimension(document, 1)["id"])),
-    ("as1-tu-203.stp", lambda document: "plate"),
-], ids=["id", "dim:tag", "id in a large model", "last part of an entity name"])
-def test_search_selects_the_region_and_details_list_its_relations(regioncat, samples, open_page, artefacts, model, query):
+@pytest.mark.parametrize(
+    "model, query",
+    [
+        ("t5.geo", lambda document: str(first_of_dimension(document, 2)["id"])),
+        ("t5.geo", lambda document: f"3:{first_of_dimension(document, 3)['tag']}"),
+        ("as1-tu-203.stp", lambda document: str(first_of_dimension(document, 1)["id"])),
+        ("as1-tu-203.stp", lambda document: "plate"),
+    ],
+    ids=["id", "dim:tag", "id in a large model", "last part of an entity name"],
+)
+def test_search_selects_the_region_and_details_list_its_relations(
+    regioncat, samples, open_page, artefacts, model, query
+):
     path, document = regioncat.page(samples / model)
     page = open_page(path)
     text = query(document)
     search(page, text)
     if ":" in text:
         dimension, tag = map(int, text.split(":"))
-        region = next(r for r in document["regions"] if (r["dimension"], r["tag"]) == (dimension, tag))
+        region = next(
+            r for r in document["regions"] if (r["dimension"], r["tag"]) == (dimension, tag)
+        )
     elif text.isdigit():
         region = regions_by_id(document)[int(text)]
     else:
-        region = next(r for r in document["regions"] if r.get("entityName", "").lower().endswith("/" + text))
+        region = next(
+            r for r in document["regions"] if r.get("entityName", "").lower().endswith("/" + text)
+        )
     assert_details_of(page, region)
     assert selected(page) == [region["id"]]
     neighbours = set(region["boundingRegions"]) | set(region["boundedRegions"])
@@ -109,7 +132,11 @@ def test_a_physical_group_name_selects_the_group(regioncat, samples, open_page):
     path, document = regioncat.page(samples / "t1.geo")
     page = open_page(path)
     search(page, "my SURFACE")
-    members = [r["id"] for r in document["regions"] if any(g["name"] == "My surface" for g in r["physicalGroups"])]
+    members = [
+        r["id"]
+        for r in document["regions"]
+        if any(g["name"] == "My surface" for g in r["physicalGroups"])
+    ]
     assert listed_ids(page, "selected") == members
     assert selected(page) == members
 
@@ -119,7 +146,11 @@ def test_unknown_queries_say_so_and_keep_the_selection(regioncat, samples, open_
     page = open_page(path)
     region = first_of_dimension(document, 1)
     search(page, str(region["id"]))
-    for text, answer in [("99999", "No region 99999."), ("2:77", "No surface of tag 77."), ("nothing here", 'Nothing is named "nothing here".')]:
+    for text, answer in [
+        ("99999", "No region 99999."),
+        ("2:77", "No surface of tag 77."),
+        ("nothing here", 'Nothing is named "nothing here".'),
+    ]:
         search(page, text)
         assert page.driver.find_element(By.ID, "status").text == answer
         assert_details_of(page, region)
@@ -149,7 +180,9 @@ def test_the_keyboard_reaches_search_neighbours_and_overview(regioncat, samples,
     assert page.script("return document.activeElement.id") == "search"
     actions.send_keys(str(curve["id"]) + Keys.ENTER).perform()
     assert_details_of(page, curve)
-    first_bounding = f"#details [data-relation=bounding] button[data-region='{curve['boundingRegions'][0]}']"
+    first_bounding = (
+        f"#details [data-relation=bounding] button[data-region='{curve['boundingRegions'][0]}']"
+    )
     for _ in range(40):
         if page.script("return document.activeElement.matches(arguments[0])", first_bounding):
             break
@@ -162,11 +195,17 @@ def test_the_keyboard_reaches_search_neighbours_and_overview(regioncat, samples,
     assert drawn(page) == {}
 
 
-@pytest.mark.parametrize("model, select, hidden_dimension", [
-    ("t5.geo", None, 0),
-    ("as1-tu-203.stp", 3, 1),
-], ids=["whole model, points hidden", "a volume's neighbourhood, curves hidden"])
-def test_the_dimension_filter_hides_that_dimension_only(regioncat, samples, open_page, artefacts, model, select, hidden_dimension):
+@pytest.mark.parametrize(
+    "model, select, hidden_dimension",
+    [
+        ("t5.geo", None, 0),
+        ("as1-tu-203.stp", 3, 1),
+    ],
+    ids=["whole model, points hidden", "a volume's neighbourhood, curves hidden"],
+)
+def test_the_dimension_filter_hides_that_dimension_only(
+    regioncat, samples, open_page, artefacts, model, select, hidden_dimension
+):
     path, document = regioncat.page(samples / model)
     page = open_page(path)
     if select is not None:
@@ -175,7 +214,9 @@ def test_the_dimension_filter_hides_that_dimension_only(regioncat, samples, open
     assert hidden_dimension in {dimension for dimension, _ in before.values()}
     page.driver.find_element(By.ID, f"show-dimension-{hidden_dimension}").click()
     after = drawn(page)
-    assert set(after) == {id for id, (dimension, _) in before.items() if dimension != hidden_dimension}
+    assert set(after) == {
+        id for id, (dimension, _) in before.items() if dimension != hidden_dimension
+    }
     page.driver.save_screenshot(str(artefacts / f"filter-{path.stem}.png"))
     page.driver.find_element(By.ID, f"show-dimension-{hidden_dimension}").click()
     assert set(drawn(page)) == set(before)
@@ -185,7 +226,11 @@ def test_the_group_filter_keeps_the_group_only(regioncat, samples, open_page):
     path, document = regioncat.page(samples / "t1.geo")
     page = open_page(path)
     page.driver.find_element(By.CSS_SELECTOR, "#group-filter option[value='1:5']").click()
-    members = {r["id"] for r in document["regions"] if any((g["dimension"], g["tag"]) == (1, 5) for g in r["physicalGroups"])}
+    members = {
+        r["id"]
+        for r in document["regions"]
+        if any((g["dimension"], g["tag"]) == (1, 5) for g in r["physicalGroups"])
+    }
     assert set(drawn(page)) == members
 
 
@@ -193,7 +238,17 @@ def test_the_command_line_says_how_the_page_opens(regioncat, samples, open_page)
     model = samples / "t5.geo"
     _, document = regioncat.page(model)
     volume = first_of_dimension(document, 3)
-    path, _ = regioncat.page(model, "--region", str(volume["id"]), "--depth", "1", "--dimension", "2,3", "--max-nodes", "10")
+    path, _ = regioncat.page(
+        model,
+        "--region",
+        str(volume["id"]),
+        "--depth",
+        "1",
+        "--dimension",
+        "2,3",
+        "--max-nodes",
+        "10",
+    )
     page = open_page(path)
     assert_details_of(page, volume)
     assert page.driver.find_element(By.ID, "depth").get_attribute("value") == "1"
@@ -204,8 +259,10 @@ def test_the_command_line_says_how_the_page_opens(regioncat, samples, open_page)
 def test_model_text_stays_text(regioncat, tmp_path, open_page):
     hostile = "</script><script>window.injected = 1</script><!-- <img src=x onerror='window.injected = 2'>"
     model = tmp_path / "hostile.geo"
-    model.write_text(f'Point(1) = {{0, 0, 0}};\nPoint(2) = {{1, 0, 0}};\nLine(1) = {{1, 2}};\nPhysical Curve("{hostile}") = {{1}};\n',
-                     encoding="utf-8")
+    model.write_text(
+        f'Point(1) = {{0, 0, 0}};\nPoint(2) = {{1, 0, 0}};\nLine(1) = {{1, 2}};\nPhysical Curve("{hostile}") = {{1}};\n',
+        encoding="utf-8",
+    )
     path, document = regioncat.page(model)
     page = open_page(path)
     assert_clean(page)
@@ -228,7 +285,9 @@ def test_a_large_model_opens_on_its_summary(regioncat, tmp_path, open_page, arte
     ready = page.script("return performance.getEntriesByName('regioncat-ready')[0].startTime")
     (artefacts / "large-model-timings.txt").write_text(
         f"{len(document['regions'])} regions, page {path.stat().st_size} bytes: summary shown {ready:.0f} ms after "
-        f"navigation started; driver.get returned after {opened * 1000:.0f} ms\n", encoding="utf-8")
+        f"navigation started; driver.get returned after {opened * 1000:.0f} ms\n",
+        encoding="utf-8",
+    )
     print(f"large model: summary after {ready:.0f} ms")
     assert_clean(page)
     summary = page.driver.find_element(By.ID, "summary")

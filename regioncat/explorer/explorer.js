@@ -17,9 +17,11 @@
   const largestShown = 10;
   // Three steps reach from a volume down to points and from a point up to volumes.
   const deepest = 3;
-  // At 1280×800 a whole model of up to this many regions fits the view with its labels at 8 px or
-  // more; a larger one opens on the summary and is drawn whole on request.
-  const readableWholeModel = 90;
+  // The page opens on the whole model when, fitted to the view, its labels read (10 px at this
+  // zoom is 7 px on screen); else on the summary, and the model is drawn whole on request. At
+  // 1280×800, of Gmsh's tutorials t13 (36 regions) and t4 (47) open whole, t15 (43, fitted at 0.61),
+  // t2 (66) and t5 (185) on the summary: below 0.7 the labels no longer read in screenshots.
+  const readableZoom = 0.7;
   const zoomStep = 1.25;
   // Labels: font sizes in px, the width a name's lines wrap at (at the largest size), the widest node.
   const labelFont = {largest: 10, smallest: 7, lineHeight: 1.2, nameWidth: 150, widestNode: 240};
@@ -784,6 +786,14 @@
     document.addEventListener('keydown', onKey);
   }
 
+  // Drawn whole and fitted, does the model read at the page's size?
+  function wholeModelReads() {
+    if (!wholeModelDrawable()) return false;
+    state.wholeModel = true;
+    render();
+    return graph.zoom() >= readableZoom;
+  }
+
   // -- Start-up ------------------------------------------------------------------------------------
 
   function findElements() {
@@ -797,11 +807,10 @@
   }
 
   function initialState(fontFamily) {
-    const opensOnWholeModel = model.regions.length <= Math.min(readableWholeModel, settings.maxNodes);
     return {
       selection: null,
-      opensOnWholeModel: opensOnWholeModel,
-      wholeModel: opensOnWholeModel,
+      opensOnWholeModel: false,
+      wholeModel: false,
       depth: Math.min(settings.depth === undefined ? deepest : settings.depth, deepest),
       hiddenDimensions: new Set(settings.dimensions ? index.dimensions.filter((dimension) => !settings.dimensions.includes(dimension)) : []),
       groupFilter: '',
@@ -824,11 +833,11 @@
     document.querySelector('h1').title = model.file;
     document.title = model.file + ' · regioncat explorer';
     buildSummary();
+    state.opensOnWholeModel = wholeModelReads();
     if (settings.region !== undefined && index.regions.has(settings.region)) {
       selectRegions([settings.region], 'settings');
     } else {
-      showDetails();
-      render();
+      showOverview();
     }
     performance.mark('regioncat-ready');
   }

@@ -21,6 +21,29 @@ function(rc_package_check_files package listing install_root)
     endforeach()
 endfunction()
 
+# rc_package_check_copyright(<copyright file> <notices file>): a copyright file in Debian's
+# machine-readable format that puts the whole under MIT and names every holder of the notices.
+function(rc_package_check_copyright copyright_file notices_file)
+    file(READ ${copyright_file} copyright)
+    foreach(expected "^Format: https://www\\.debian\\.org/doc/packaging-manuals/copyright-format/1\\.0/\n"
+            "\nFiles: \\*\nCopyright: [^\n]*the regioncatalog authors\nLicense: MIT\n" "\nLicense: MIT\n Permission is hereby granted")
+        if(NOT copyright MATCHES "${expected}")
+            message(FATAL_ERROR "${copyright_file} holds nothing matching ${expected}")
+        endif()
+    endforeach()
+    file(STRINGS ${notices_file} holders REGEX "^Copyright \\(c\\) ")
+    if(NOT holders)
+        message(FATAL_ERROR "${notices_file} names no copyright holder")
+    endif()
+    foreach(holder IN LISTS holders)
+        string(REGEX REPLACE "^Copyright \\(c\\) (.*[^.])\\.?$" "\\1" holder "${holder}")
+        string(FIND "${copyright}" "${holder}\n" found)
+        if(found EQUAL -1)
+            message(FATAL_ERROR "${copyright_file} does not name ${holder}, whom ${notices_file} names")
+        endif()
+    endforeach()
+endfunction()
+
 # rc_package_check_versions(<version> <libdir>): the pkg-config files and the CMake package version
 # file under the unpacked package's `libdir` state `version`.
 function(rc_package_check_versions version libdir)

@@ -1,13 +1,19 @@
 # Checks shared by the package tests (run-deb-package.cmake, run-zip-package.cmake): what a package
-# must hold, and that every version it states is the one of the build's project(VERSION).
+# must hold, that no two of its paths differ only in case, and that every version it states is the
+# one of the build's project(VERSION).
 
 include(${CMAKE_CURRENT_LIST_DIR}/ConsumerSteps.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tools/check-case-collisions.cmake)
 
 # rc_package_check_files(<package> <listing> <install root> <path>...): the package's `listing` (one
 # path a line) holds every file that installing the build puts under `install root`, and each
-# `path` named (a regular expression over the listing).
+# `path` named (a regular expression over the listing); neither the listing nor the install holds
+# two paths that differ only in case.
 function(rc_package_check_files package listing install_root)
     file(GLOB_RECURSE installed RELATIVE ${install_root} ${install_root}/*)
+    rc_check_no_case_collisions("The install of the build for ${package}" ${installed})
+    string(REPLACE "\n" ";" listed "${listing}")
+    rc_check_no_case_collisions(${package} ${listed})
     foreach(file IN LISTS installed)
         string(FIND "${listing}" "${file}\n" found)
         if(found EQUAL -1)

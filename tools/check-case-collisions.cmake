@@ -40,7 +40,7 @@ function(rc_check_no_case_collisions what)
     rc_case_collisions(collisions ${ARGN})
     if(collisions)
         list(JOIN collisions "\n  " listed)
-        message(FATAL_ERROR "${what} holds paths that differ only in case:\n  ${listed}")
+        message(FATAL_ERROR "${what}: paths that differ only in case:\n  ${listed}")
     endif()
 endfunction()
 

@@ -53,10 +53,10 @@ shell=$(tracked sh sh)
 # shellcheck disable=SC2086
 if $check; then
     run clang-format-14 --dry-run -Werror $sources
-    run black --check --quiet $python
+    run black --check $python
 else
     clang-format-14 -i $sources
-    black --quiet $python
+    black $python
 fi
 # shellcheck disable=SC2086
 run shellcheck $shell

@@ -30,8 +30,9 @@ struct OwnedArrays final : RegionCatalogArrays {
 };
 
 // Reads `catalog` whole: a catalog of the catalog library linked with this one from its storage
-// (ReadLibraryCatalogInPlace), any other through its interfaces. Throws std::bad_alloc when memory runs out and passes on what the
-// catalog's objects throw; either way every iterator it moved is back in place and nothing leaks.
+// (ReadLibraryCatalogInPlace), any other through its interfaces. Throws std::bad_alloc when memory
+// runs out and passes on what the catalog's objects throw; either way every iterator it moved is
+// back in place and nothing leaks.
 void ReadCatalog(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
 
 // Reads `catalog` from its storage when it is a catalog made by the catalog library this library is

@@ -14,7 +14,6 @@
 #include "CatalogArrays.h"
 #include "Region.h"
 #include "RegionCatalog.h"
-#include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/RegionExceptions.h>
 #include <regioncatalog/regioncatalog.h>
 

@@ -3,7 +3,7 @@
 the cells, each cell over 6 faces, each face over 4 edges, each edge over 2 vertices): building and
 importing from arrays (Catalog.from_arrays against RCTB_AddNodes + CKRC_AddMeshRegion of the same
 arrays, called through ctypes), reading as arrays (Catalog.arrays() against RCCA_ReadCatalog +
-RCCA_FreeArrays), and the per-region cost of `for r in c: r.id, r.dimension, r.bounds` beside the
+RCCA_FreeArrays), and the per-region cost of `for r in c: r.id, r.dimension, r.bounding_regions` beside the
 same walk through Gmsh's Python getEntities + getBoundary on a block model built in Gmsh. Medians
 of interleaved repetitions; run with the installed package (the README's Python section).
 
@@ -170,7 +170,7 @@ def timed(work):
 
 def python_walk(catalog):
     for r in catalog:
-        r.id, r.dimension, r.bounds
+        r.id, r.dimension, r.bounding_regions
 
 
 def gmsh_block(n, folder):
@@ -299,7 +299,7 @@ def main():
         from_gmsh = rc.from_gmsh(path)
         small_walk = [timed(lambda: python_walk(from_gmsh)) for _ in range(options.repetitions)]
     print(
-        f"\nWalk, ns per region: `for r in c: r.id, r.dimension, r.bounds` against getEntities + getBoundary"
+        f"\nWalk, ns per region: `for r in c: r.id, r.dimension, r.bounding_regions` against getEntities + getBoundary"
     )
     print("| model | regions | regioncatalog | Gmsh's Python API |")
     print("|---|---:|---:|---:|")

@@ -31,9 +31,9 @@ def test_a_tree_imported_reads_back_region_by_region():
     assert len(catalog) == 5
     assert [(r.id, r.dimension) for r in catalog] == [(1, 2), (2, 1), (3, 0), (4, 0), (-1, 1)]
     one = catalog[1]
-    assert one.bounds == (catalog[2], catalog[3])
-    assert catalog[3].bounded_by == (one, catalog[2])
-    assert catalog[4].bounded_by == (catalog[-1],)
+    assert one.bounding_regions == (catalog[2], catalog[3])
+    assert catalog[3].bounded_regions == (one, catalog[2])
+    assert catalog[4].bounded_regions == (catalog[-1],)
     assert (one.name, one.display_name, repr(one)) == ("1", "1", "Region(id=1, dimension=2)")
     assert (one.data, catalog[2].data, catalog[4].data) == ("one", None, {"kind": "point"})
     assert (
@@ -114,7 +114,7 @@ def test_from_arrays_matches_the_tree_built_node_by_node(tangled):
 
 
 def describe(catalog):
-    return [(r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog]
+    return [(r.id, r.dimension, [b.id for b in r.bounding_regions]) for r in catalog]
 
 
 @pytest.mark.parametrize(
@@ -275,10 +275,14 @@ def test_arrays_answer_as_the_regions_do_on_a_tangled_model(tangled):
     )
     for k, region in enumerate(regions):
         bounds = slice(arrays.bound_offsets[k], arrays.bound_offsets[k + 1])
-        assert arrays.bound_ids[bounds].tolist() == [b.id for b in region.bounds]
-        assert arrays.bound_indices[bounds].tolist() == [position[b] for b in region.bounds]
+        assert arrays.bound_ids[bounds].tolist() == [b.id for b in region.bounding_regions]
+        assert arrays.bound_indices[bounds].tolist() == [
+            position[b] for b in region.bounding_regions
+        ]
         bounded = slice(arrays.bounded_offsets[k], arrays.bounded_offsets[k + 1])
-        assert arrays.bounded_indices[bounded].tolist() == [position[b] for b in region.bounded_by]
+        assert arrays.bounded_indices[bounded].tolist() == [
+            position[b] for b in region.bounded_regions
+        ]
     assert not arrays.ids.flags.writeable
     assert arrays.bounded_offsets[-1] == arrays.bound_offsets[-1] == len(arrays.bound_ids)
 
@@ -302,7 +306,7 @@ def test_regions_met_after_an_import_see_it():
     five = tree.add(5, 1)
     five.link(tree.add(3, 0))
     catalog.import_tree(five)
-    assert three.bounded_by == (catalog[1], catalog[2], catalog[5])
+    assert three.bounded_regions == (catalog[1], catalog[2], catalog[5])
     assert (
         len([r for r in walk]) == 5
     ), "a walk begun before the import goes over the catalog as it stood"
@@ -314,7 +318,7 @@ def test_to_networkx_has_a_node_per_region_and_an_edge_per_bound(tangled):
     graph = catalog.to_networkx()
     assert sorted(graph.nodes) == sorted(r.id for r in catalog)
     assert all(graph.nodes[r.id]["dimension"] == r.dimension for r in catalog)
-    assert sorted(graph.edges) == sorted((r.id, b.id) for r in catalog for b in r.bounds)
+    assert sorted(graph.edges) == sorted((r.id, b.id) for r in catalog for b in r.bounding_regions)
     assert graph.is_directed()
 
 

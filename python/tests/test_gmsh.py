@@ -58,9 +58,9 @@ def test_from_gmsh_is_the_catalog_regioncat_prints(name, tmp_path, capfd):
     capfd.readouterr()
     catalog = rc.from_gmsh(path)
     assert capfd.readouterr() == ("", "")
-    assert sorted((r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog) == sorted(
-        expected
-    )
+    assert sorted(
+        (r.id, r.dimension, [b.id for b in r.bounding_regions]) for r in catalog
+    ) == sorted(expected)
     assert all(r.data == (r.dimension, (r.id - r.dimension) // 4) for r in catalog)
 
 

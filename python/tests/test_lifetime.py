@@ -22,7 +22,10 @@ class Payload:
 
 def test_regions_and_walks_outlive_every_other_reference_to_their_catalog():
     catalog = rc.Catalog.from_arrays(*tangled_arrays(300, 5))
-    expected = [(r.id, [b.id for b in r.bounds], [b.id for b in r.bounded_by]) for r in catalog]
+    expected = [
+        (r.id, [b.id for b in r.bounding_regions], [b.id for b in r.bounded_regions])
+        for r in catalog
+    ]
     regions = list(catalog)
     walk = iter(catalog)
     arrays = catalog.arrays()
@@ -30,7 +33,8 @@ def test_regions_and_walks_outlive_every_other_reference_to_their_catalog():
     del catalog, arrays
     gc.collect()
     assert [
-        (r.id, [b.id for b in r.bounds], [b.id for b in r.bounded_by]) for r in regions
+        (r.id, [b.id for b in r.bounding_regions], [b.id for b in r.bounded_regions])
+        for r in regions
     ] == expected
     assert [r.id for r in walk] == [row[0] for row in expected]
     assert ids.tolist() == [row[0] for row in expected]
@@ -51,7 +55,7 @@ def test_a_catalog_keeps_its_trees_and_their_data_alive_and_then_lets_them_go():
     del catalog
     gc.collect()
     assert (
-        region.bounded_by[0].data is alive()
+        region.bounded_regions[0].data is alive()
     ), "the region's catalog, and so the tree, are still reachable"
     del region
     gc.collect()
@@ -64,7 +68,7 @@ def test_nodes_outlive_every_other_reference_to_their_tree():
     nodes[1].link(nodes[0])
     catalog = rc.Catalog()
     catalog.import_tree(nodes[1])
-    assert [(r.id, [b.id for b in r.bounds]) for r in catalog] == [(1, [2]), (2, [1])]
+    assert [(r.id, [b.id for b in r.bounding_regions]) for r in catalog] == [(1, [2]), (2, [1])]
 
 
 def test_threads_take_turns_on_one_catalog():
@@ -79,7 +83,7 @@ def test_threads_take_turns_on_one_catalog():
                 node = tree.add(base, 1)
                 node.link(tree.add(base + 1, 0))
                 catalog.import_tree(node)
-                assert catalog[base].bounds[0].id == base + 1
+                assert catalog[base].bounding_regions[0].id == base + 1
                 arrays = catalog.arrays()
                 assert arrays.ids.size == len(arrays.dimensions)
                 sum(1 for _ in catalog)

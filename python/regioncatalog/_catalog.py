@@ -11,7 +11,7 @@ import numpy.typing as npt
 from . import _core
 
 if typing.TYPE_CHECKING:
-    import networkx
+    import networkx as _networkx
 
 
 class Catalog(_core.Catalog):
@@ -52,7 +52,7 @@ class Catalog(_core.Catalog):
                     catalog._import_entries(entries, [entry])
         return catalog
 
-    def to_networkx(self) -> networkx.DiGraph:
+    def to_networkx(self) -> _networkx.DiGraph:
         """A networkx.DiGraph: a node per region id with its `dimension` and `data` (what the
         region's node carried, for a Gmsh model its entity), an edge from each region to each
         region that bounds it. Needs networkx."""

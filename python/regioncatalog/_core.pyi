@@ -7,9 +7,14 @@ import numpy.typing
 
 __version__: str
 
-class Node:
+class _Pybind11Type(type):
+    """pybind11's metaclass of the classes it makes, pybind11_builtins.pybind11_type."""
+
+class Node(metaclass=_Pybind11Type):
     """One node of a Tree: a mesh region with an id and a dimension. It keeps its tree alive."""
 
+    # pybind11's, which raises TypeError: nodes come from a Tree.
+    def __init__(self, *args: typing.Any, **kwargs: typing.Any) -> None: ...
     @property
     def id(self) -> int: ...
     @property
@@ -20,7 +25,7 @@ class Node:
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
 
-class Tree:
+class Tree(metaclass=_Pybind11Type):
     """A tree of mesh regions to import into a Catalog."""
 
     def __init__(self) -> None: ...
@@ -35,7 +40,7 @@ class Tree:
         child_indices: numpy.typing.ArrayLike,
     ) -> list[Node]: ...
 
-class _BulkEntries:
+class _BulkEntries(metaclass=_Pybind11Type):
     """The nodes of one bulk add into a tree of their own, for Catalog.from_arrays."""
 
     def __init__(
@@ -51,9 +56,11 @@ class _BulkEntries:
     @property
     def child_indices(self) -> numpy.ndarray: ...
 
-class CatalogArrays:
+class CatalogArrays(metaclass=_Pybind11Type):
     """A catalog as read-only numpy arrays, in catalog order."""
 
+    # pybind11's, which raises TypeError: arrays come from Catalog.arrays().
+    def __init__(self, *args: typing.Any, **kwargs: typing.Any) -> None: ...
     @property
     def ids(self) -> numpy.ndarray: ...
     @property
@@ -101,7 +108,7 @@ class RegionIterator:
     def __iter__(self) -> RegionIterator: ...
     def __next__(self) -> Region: ...
 
-class Catalog:
+class Catalog(metaclass=_Pybind11Type):
     """A catalog of mesh regions."""
 
     def __init__(self) -> None: ...

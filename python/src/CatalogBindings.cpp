@@ -39,14 +39,14 @@ void ImportEntries(CatalogState& catalog, const BulkEntries& entries, const Arra
     catalog.Import(entries.tree, roots);
 }
 
-py::object GetItem(CatalogState& catalog, const py::object& key) {
+RegionResult GetItem(CatalogState& catalog, const py::object& key) {
     IRegion* region = Find(catalog, key);
     if (region == nullptr) {
         // As a tuple, so that even None arrives as the key itself.
         PyErr_SetObject(PyExc_KeyError, py::make_tuple(key).ptr());
         throw py::error_already_set();
     }
-    return MakeRegion(PythonObjectOf(catalog), catalog, region);
+    return {MakeRegion(PythonObjectOf(catalog), catalog, region)};
 }
 
 py::object Get(CatalogState& catalog, const py::object& key, const py::object& fallback) {
@@ -73,7 +73,7 @@ void RegisterCatalog(py::module_& module) {
         .def(
             "__iter__",
             [](CatalogState& catalog) {
-                return MakeRegionIterator(PythonObjectOf(catalog), catalog, catalog.Current());
+                return RegionIteratorResult{MakeRegionIterator(PythonObjectOf(catalog), catalog, catalog.Current())};
             },
             "The regions in catalog order, as the catalog stands now.")
         .def("__getitem__", &GetItem, "id"_a,

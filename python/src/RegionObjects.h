@@ -26,4 +26,33 @@ pybind11::object MakeRegionIterator(pybind11::handle catalog, CatalogState& stat
 // Adds the types Region and RegionIterator to `module`.
 void RegisterRegions(pybind11::module_& module);
 
+// What a pybind11 call answers when it answers a Region or a RegionIterator, under that name in the
+// signatures that help() shows.
+struct RegionResult {
+    pybind11::object value;
+};
+struct RegionIteratorResult {
+    pybind11::object value;
+};
+
 }  // namespace rcpython
+
+namespace pybind11 {
+namespace detail {
+
+template <>
+struct type_caster<rcpython::RegionResult> {
+    PYBIND11_TYPE_CASTER(rcpython::RegionResult, const_name("Region"));
+    static handle cast(rcpython::RegionResult result, return_value_policy, handle) { return result.value.release(); }
+};
+
+template <>
+struct type_caster<rcpython::RegionIteratorResult> {
+    PYBIND11_TYPE_CASTER(rcpython::RegionIteratorResult, const_name("RegionIterator"));
+    static handle cast(rcpython::RegionIteratorResult result, return_value_policy, handle) {
+        return result.value.release();
+    }
+};
+
+}  // namespace detail
+}  // namespace pybind11

@@ -8,6 +8,7 @@ import re
 import subprocess
 import sys
 import threading
+import types
 import weakref
 
 import pytest
@@ -38,6 +39,23 @@ def test_regions_and_walks_outlive_every_other_reference_to_their_catalog():
     ] == expected
     assert [r.id for r in walk] == [row[0] for row in expected]
     assert ids.tolist() == [row[0] for row in expected]
+
+
+def test_walks_arrays_and_relations_keep_the_read_they_came_from_after_the_catalog_moved_on():
+    catalog = rc.Catalog.from_arrays(*tangled_arrays(300, 6))
+    expected = [(r.id, [b.id for b in r.bounding_regions]) for r in catalog]
+    walk = iter(catalog)
+    first = next(walk)
+    bounding = first.bounding_regions
+    arrays = catalog.arrays()
+    tree = rc.Tree()
+    catalog.import_tree(tree.add(10**6, 0))
+    del catalog, tree
+    gc.collect()
+    assert [(r.id, [b.id for b in r.bounding_regions]) for r in [first, *walk]] == expected
+    assert [b.id for b in bounding] == expected[0][1]
+    assert arrays.ids.tolist() == [row[0] for row in expected]
+    assert first.bounded_regions[0].bounding_regions
 
 
 def test_a_catalog_keeps_its_trees_and_their_data_alive_and_then_lets_them_go():
@@ -121,7 +139,7 @@ def test_every_public_name_has_a_docstring():
         if not isinstance(kind, type):
             continue
         for member, attribute in vars(kind).items():
-            if isinstance(attribute, property):
+            if isinstance(attribute, (property, types.GetSetDescriptorType)):
                 text = attribute.__doc__ or ""
             elif type(attribute).__name__ in ("instancemethod", "staticmethod"):
                 # pybind11 puts the signature first; the docstring follows a blank line.

@@ -1,6 +1,7 @@
 # The explorer page of regioncat --html in headless Chromium: it loads from file:// without a request
 # leaving the file, holds the --json document, and its search, details, clicks, keyboard and filters
 # do what they show. The oracle is the --json document, which regioncat's own tests check against Gmsh.
+import pathlib
 import time
 
 import pytest
@@ -86,6 +87,20 @@ def test_page_loads_offline_and_holds_the_json_document(
     assert summary_shown != whole_model_drawn
     assert len(drawn(page)) == (len(document["regions"]) if whole_model_drawn else 0)
     page.driver.save_screenshot(str(artefacts / f"opened-{path.stem}.png"))
+
+
+def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
+    root = pathlib.Path(__file__).resolve().parents[3]
+    notices = (root / "THIRD-PARTY-NOTICES").read_text(encoding="utf-8")
+    holders = [line for line in notices.splitlines() if line.startswith("Copyright (c) ")]
+    path, _ = regioncat.page(samples / "t5.geo")
+    page = path.read_text(encoding="utf-8")
+    assert holders and [line for line in holders if line not in page] == []
+    # The notices follow the packages that package-lock.json pins.
+    for package in ("cytoscape", "cytoscape-dagre"):
+        licence = root / "regioncat" / "explorer" / "node_modules" / package / "LICENSE"
+        lines = licence.read_text(encoding="utf-8").splitlines()
+        assert next(line for line in lines if line.startswith("Copyright")) in holders
 
 
 def first_of_dimension(document, dimension):

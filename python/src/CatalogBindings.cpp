@@ -2,6 +2,8 @@
 // and the networkx graph, are the package's Python (regioncatalog/_catalog.py).
 #include <string>
 
+#include <CompanionHandleCasts.h>
+
 #include "Arguments.h"
 #include "Bindings.h"
 #include "RegionObjects.h"
@@ -22,7 +24,7 @@ IRegion* Find(CatalogState& catalog, py::handle key) {
     if (!id) return nullptr;
     RegionHandle region = nullptr;
     CKRC_GetRegion(catalog.catalog.Handle(), *id, &region);
-    return RegionOf(region);
+    return Kvr::Companions::AsRegion(region);
 }
 
 std::size_t CountOf(CatalogState& catalog) {

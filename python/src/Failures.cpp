@@ -1,4 +1,5 @@
-// The Python exception of each C++ failure.
+// The Python exception of each C++ failure. A companion library's failure is mapped by its kind,
+// never by its message, which it carries unchanged.
 #include "Failures.h"
 
 #include <new>
@@ -6,11 +7,26 @@
 
 #include <pybind11/pybind11.h>
 
+#include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/RegionTreeBuilder.h>
 
 namespace py = pybind11;
 
 namespace rcpython {
+namespace {
+
+PyObject* ExceptionOfKind(RegionFailureKind kind) {
+    switch (kind) {
+        case kRegionOutOfMemory:
+            return PyExc_MemoryError;
+        case kRegionCallerException:
+            return PyExc_RuntimeError;
+        default:
+            return PyExc_ValueError;
+    }
+}
+
+}  // namespace
 
 void SetPythonError(std::exception_ptr thrown) {
     try {
@@ -20,7 +36,9 @@ void SetPythonError(std::exception_ptr thrown) {
     } catch (const py::builtin_exception& error) {
         error.set_error();
     } catch (const Kvr::TreeBuilder::RegionTreeError& error) {
-        PyErr_SetString(PyExc_ValueError, error.what());
+        PyErr_SetString(ExceptionOfKind(error.Kind()), error.what());
+    } catch (const Kvr::RegionArrays::RegionArraysError& error) {
+        PyErr_SetString(ExceptionOfKind(error.Kind()), error.what());
     } catch (const std::bad_alloc&) {
         PyErr_SetString(PyExc_MemoryError, "out of memory");
     } catch (const std::exception& error) {
@@ -28,6 +46,12 @@ void SetPythonError(std::exception_ptr thrown) {
     } catch (...) {
         PyErr_SetString(PyExc_RuntimeError, "an unknown C++ exception");
     }
+}
+
+void RaiseCompanionFailure(const std::string& library, RegionFailureKind kind, const std::string& message) {
+    if (library == "regiontree") throw Kvr::TreeBuilder::RegionTreeError(message, kind);
+    if (library == "regionarrays") throw Kvr::RegionArrays::RegionArraysError(message, kind);
+    throw py::value_error("no companion library " + library);
 }
 
 }  // namespace rcpython

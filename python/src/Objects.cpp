@@ -4,9 +4,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 
-#include <regioncatalog/InterfaceQuery.h>
+#include <StrictInfoQuery.h>
 
 #include "Arguments.h"
 
@@ -43,20 +42,10 @@ std::vector<RegionTreeNodeHandle> AddBulk(TreeState& tree, const BulkArrays& bul
     return nodes;
 }
 
-ArraysPtr ReadArrays(RegionCatalogHandle catalog) {
-    RegionCatalogInterface face = nullptr;
-    CKRC_GetIRegionCatalog(catalog, &face);
-    RegionCatalogArrays* arrays = nullptr;
-    if (RCCA_ReadCatalog(face, &arrays) != kRegionSuccess) {
-        const std::string message = RCCA_LastError();
-        if (message.rfind("out of memory", 0) == 0) throw std::bad_alloc();
-        throw std::runtime_error(message);
-    }
-    return ArraysPtr(arrays);
-}
-
 const std::shared_ptr<const Snapshot>& CatalogState::Current() {
-    if (!snapshot) snapshot = std::make_shared<const Snapshot>(Snapshot{ReadArrays(catalog.Handle()), generation});
+    if (!snapshot)
+        snapshot =
+            std::make_shared<const Snapshot>(Snapshot{Kvr::RegionArrays::ReadCatalog(catalog.Handle()), generation});
     return snapshot;
 }
 
@@ -78,15 +67,9 @@ void CatalogState::Import(const std::shared_ptr<TreeState>& tree, const std::vec
     for (RegionTreeNodeHandle root : roots) catalog.Import(Kvr::TreeBuilder::RegionTreeNode(tree->tree.Handle(), root));
 }
 
-IRegionInfo* InfoOf(IRegion* region) {
-    const Kvr::SupportedInterface::InterfaceID& identity = Kvr::SupportedInterface::InterfaceIdOf<IRegionInfo>();
-    if (!region->Supports(identity)) return nullptr;
-    return static_cast<IRegionInfo*>(region->GetInterface(identity).object);
-}
-
 std::vector<IRegion*> BoundsOf(IRegion* region) {
     std::vector<IRegion*> bounds;
-    IRegionInfo* info = InfoOf(region);
+    IRegionInfo* info = Kvr::Companions::StrictInfoOf(*region);
     if (info == nullptr) return bounds;
     IIterator<IRegion>& iterator = *info->GetBoundingRegions();
     bounds.reserve(iterator.Count());

@@ -14,9 +14,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/RegionInterfaces.h>
 #include <regioncatalog/RegionTreeBuilder.h>
-#include <regioncatalog/regionarrays.h>
 
 namespace rcpython {
 
@@ -57,17 +57,9 @@ struct BulkEntries {
     std::vector<RegionTreeNodeHandle> nodes;
 };
 
-struct ArraysDeleter {
-    void operator()(RegionCatalogArrays* arrays) const { RCCA_FreeArrays(arrays); }
-};
-using ArraysPtr = std::unique_ptr<RegionCatalogArrays, ArraysDeleter>;
-
-// Reads the catalog as arrays; raises MemoryError or RuntimeError with the library's message.
-ArraysPtr ReadArrays(RegionCatalogHandle catalog);
-
 // One read of a catalog as arrays and the catalog's generation it was read in.
 struct Snapshot {
-    ArraysPtr arrays;
+    Kvr::RegionArrays::CatalogArraysPtr arrays;
     std::uint64_t generation;
 };
 
@@ -82,22 +74,13 @@ struct CatalogState {
     // The catalog as read in this generation, or null when it has not been read since it changed.
     std::shared_ptr<const Snapshot> snapshot;
 
-    // This generation's snapshot, read now when there is none.
+    // This generation's snapshot, read now when there is none; throws RegionArraysError.
     const std::shared_ptr<const Snapshot>& Current();
     // Imports each root, keeping its tree alive first.
     void Import(const std::vector<Node>& roots);
     void Import(const std::shared_ptr<TreeState>& tree, const std::vector<RegionTreeNodeHandle>& roots);
 };
 
-// The catalog library's regions behind their handles, and back.
-inline Kvr::DataInterfaces::IRegion* RegionOf(RegionHandle handle) {
-    return reinterpret_cast<Kvr::DataInterfaces::IRegion*>(handle);
-}
-inline RegionHandle HandleOf(Kvr::DataInterfaces::IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
-
-// The region's info, or null when it has none. A query that throws passes its exception on, where
-// the library's own query would read it as "no info".
-Kvr::DataInterfaces::IRegionInfo* InfoOf(Kvr::DataInterfaces::IRegion* region);
 // The region's bounding regions through its interfaces, in their iterator's order.
 std::vector<Kvr::DataInterfaces::IRegion*> BoundsOf(Kvr::DataInterfaces::IRegion* region);
 

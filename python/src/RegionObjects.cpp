@@ -7,10 +7,15 @@
 #include <string>
 #include <utility>
 
+#include <CompanionHandleCasts.h>
+#include <StrictInfoQuery.h>
+
 #include "Failures.h"
 
 namespace py = pybind11;
 
+using Kvr::Companions::AsRegion;
+using Kvr::Companions::ToRegionHandle;
 using Kvr::DataInterfaces::IRegion;
 using Kvr::DataInterfaces::IRegionInfo;
 
@@ -63,7 +68,7 @@ PyObject* NewRegion(PyObject* catalog, CatalogState* state, IRegion* region, std
     return reinterpret_cast<PyObject*>(made);
 }
 
-RegionObject* AsRegion(PyObject* object) { return reinterpret_cast<RegionObject*>(object); }
+RegionObject* AsRegionObject(PyObject* object) { return reinterpret_cast<RegionObject*>(object); }
 
 // The region's position in `snapshot`, found through the catalog order (ids ascending as unsigned)
 // and remembered when not known; kNoPosition for a region the snapshot does not hold.
@@ -75,7 +80,7 @@ std::size_t PositionIn(RegionObject* self, const Snapshot& snapshot) {
         std::lower_bound(arrays.ids, arrays.ids + arrays.count, key,
                          [](std::int64_t id, std::uint64_t sought) { return static_cast<std::uint64_t>(id) < sought; });
     const auto position = static_cast<std::size_t>(found - arrays.ids);
-    if (position == arrays.count || RegionOf(arrays.regions[position]) != self->region) return kNoPosition;
+    if (position == arrays.count || AsRegion(arrays.regions[position]) != self->region) return kNoPosition;
     self->generation = snapshot.generation;
     self->position = position;
     return position;
@@ -97,7 +102,7 @@ PyObject* RegionsAt(RegionObject* self, const Snapshot& snapshot, const std::int
         const std::int64_t position = positions[k];
         PyObject* region = position < 0
                                ? nullptr
-                               : NewRegion(self->catalog, self->state, RegionOf(snapshot.arrays->regions[position]),
+                               : NewRegion(self->catalog, self->state, AsRegion(snapshot.arrays->regions[position]),
                                            snapshot.generation, static_cast<std::size_t>(position));
         if (region == nullptr) {
             Py_DECREF(tuple);
@@ -158,7 +163,7 @@ bool WarnedOfOldName(const char* old, const char* now) {
 }
 
 PyObject* GetId(PyObject* object, void*) {
-    RegionObject* self = AsRegion(object);
+    RegionObject* self = AsRegionObject(object);
     const Snapshot* snapshot = self->state->snapshot.get();
     if (snapshot != nullptr && self->position != kNoPosition && self->generation == snapshot->generation)
         return PyLong_FromLongLong(snapshot->arrays->ids[self->position]);
@@ -166,7 +171,7 @@ PyObject* GetId(PyObject* object, void*) {
 }
 
 PyObject* GetDimension(PyObject* object, void*) {
-    RegionObject* self = AsRegion(object);
+    RegionObject* self = AsRegionObject(object);
     const Snapshot* snapshot = self->state->snapshot.get();
     if (snapshot != nullptr && self->position != kNoPosition && self->generation == snapshot->generation)
         return PyLong_FromUnsignedLongLong(snapshot->arrays->dimensions[self->position]);
@@ -175,7 +180,7 @@ PyObject* GetDimension(PyObject* object, void*) {
 
 PyObject* GetName(RegionObject* self, bool display) {
     return Guarded([self, display]() -> PyObject* {
-        IRegionInfo* info = InfoOf(self->region);
+        IRegionInfo* info = Kvr::Companions::StrictInfoOf(*self->region);
         const std::string name = info == nullptr ? "" : display ? info->GetDisplayName() : info->GetName();
         return PyUnicode_DecodeUTF8(name.data(), static_cast<Py_ssize_t>(name.size()), "replace");
     });
@@ -183,7 +188,8 @@ PyObject* GetName(RegionObject* self, bool display) {
 
 PyObject* GetData(PyObject* object, void*) {
     void* data = nullptr;
-    if (RCTB_GetRegionNodeData(HandleOf(AsRegion(object)->region), &data) != kRegionSuccess || data == nullptr)
+    if (RCTB_GetRegionNodeData(ToRegionHandle(AsRegionObject(object)->region), &data) != kRegionSuccess ||
+        data == nullptr)
         Py_RETURN_NONE;
     // The node's tree holds a reference, and the catalog holds the tree.
     PyObject* attached = static_cast<PyObject*>(data);
@@ -194,22 +200,22 @@ PyObject* GetData(PyObject* object, void*) {
 PyGetSetDef regionProperties[] = {
     {"id", GetId, nullptr, "The region's id.", nullptr},
     {"dimension", GetDimension, nullptr, "The region's topological dimension.", nullptr},
-    {"name", [](PyObject* self, void*) { return GetName(AsRegion(self), false); }, nullptr,
+    {"name", [](PyObject* self, void*) { return GetName(AsRegionObject(self), false); }, nullptr,
      "The region's name: its id as text.", nullptr},
-    {"display_name", [](PyObject* self, void*) { return GetName(AsRegion(self), true); }, nullptr,
+    {"display_name", [](PyObject* self, void*) { return GetName(AsRegionObject(self), true); }, nullptr,
      "The region's display name.", nullptr},
-    {"bounding_regions", [](PyObject* self, void*) { return BoundingRegions(AsRegion(self)); }, nullptr,
+    {"bounding_regions", [](PyObject* self, void*) { return BoundingRegions(AsRegionObject(self)); }, nullptr,
      "The regions that bound this one, a tuple in their order.", nullptr},
-    {"bounded_regions", [](PyObject* self, void*) { return BoundedRegions(AsRegion(self)); }, nullptr,
+    {"bounded_regions", [](PyObject* self, void*) { return BoundedRegions(AsRegionObject(self)); }, nullptr,
      "The regions of this catalog that this one bounds, a tuple in catalog order.", nullptr},
     {"bounds",
      [](PyObject* self, void*) {
-         return WarnedOfOldName("bounds", "bounding_regions") ? BoundingRegions(AsRegion(self)) : nullptr;
+         return WarnedOfOldName("bounds", "bounding_regions") ? BoundingRegions(AsRegionObject(self)) : nullptr;
      },
      nullptr, "Deprecated alias of bounding_regions, gone in 2.0.", nullptr},
     {"bounded_by",
      [](PyObject* self, void*) {
-         return WarnedOfOldName("bounded_by", "bounded_regions") ? BoundedRegions(AsRegion(self)) : nullptr;
+         return WarnedOfOldName("bounded_by", "bounded_regions") ? BoundedRegions(AsRegionObject(self)) : nullptr;
      },
      nullptr, "Deprecated alias of bounded_regions, gone in 2.0.", nullptr},
     {"data", GetData, nullptr, "The Python object attached to the node this region was imported from, or None.",
@@ -218,12 +224,13 @@ PyGetSetDef regionProperties[] = {
 
 PyObject* CompareRegions(PyObject* a, PyObject* b, int operation) {
     if ((operation != Py_EQ && operation != Py_NE) || Py_TYPE(b) != regionType) Py_RETURN_NOTIMPLEMENTED;
-    const bool same = AsRegion(a)->state == AsRegion(b)->state && AsRegion(a)->region == AsRegion(b)->region;
+    const bool same =
+        AsRegionObject(a)->state == AsRegionObject(b)->state && AsRegionObject(a)->region == AsRegionObject(b)->region;
     return PyBool_FromLong(same == (operation == Py_EQ));
 }
 
 Py_hash_t HashRegion(PyObject* object) {
-    const RegionObject* self = AsRegion(object);
+    const RegionObject* self = AsRegionObject(object);
     const Py_hash_t hash =
         static_cast<Py_hash_t>(std::hash<const void*>()(self->region) ^ (std::hash<const void*>()(self->state) * 31));
     // -1 means an error to CPython.
@@ -231,14 +238,14 @@ Py_hash_t HashRegion(PyObject* object) {
 }
 
 PyObject* RegionRepr(PyObject* object) {
-    RegionObject* self = AsRegion(object);
+    RegionObject* self = AsRegionObject(object);
     return PyUnicode_FromFormat("Region(id=%lld, dimension=%llu)", static_cast<long long>(self->region->Id()),
                                 static_cast<unsigned long long>(self->region->Dimension()));
 }
 
 void DeallocateRegion(PyObject* object) {
     PyTypeObject* type = Py_TYPE(object);
-    Py_DECREF(AsRegion(object)->catalog);
+    Py_DECREF(AsRegionObject(object)->catalog);
     PyObject_Free(object);
     Py_DECREF(type);
 }
@@ -250,7 +257,7 @@ PyObject* NextRegion(PyObject* object) {
     const Snapshot& snapshot = *self->snapshot;
     if (self->next >= snapshot.arrays->count) return nullptr;
     const std::size_t position = self->next++;
-    return NewRegion(self->catalog, self->state, RegionOf(snapshot.arrays->regions[position]), snapshot.generation,
+    return NewRegion(self->catalog, self->state, AsRegion(snapshot.arrays->regions[position]), snapshot.generation,
                      position);
 }
 

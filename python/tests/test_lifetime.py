@@ -70,14 +70,16 @@ def test_a_catalog_keeps_its_trees_and_their_data_alive_and_then_lets_them_go():
     gc.collect()
     assert catalog[1].data is alive()
     region = catalog[2]
+    walk = iter(catalog)
     del catalog
     gc.collect()
     assert (
         region.bounded_regions[0].data is alive()
     ), "the region's catalog, and so the tree, are still reachable"
-    del region
+    assert [(r.id, [b.data for b in r.bounded_regions]) for r in walk] == [(1, []), (2, [alive()])]
+    del region, walk
     gc.collect()
-    assert alive() is None
+    assert alive() is None, "every region and walk let its catalog go"
 
 
 def test_nodes_outlive_every_other_reference_to_their_tree():

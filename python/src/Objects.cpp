@@ -17,12 +17,6 @@ using Kvr::DataInterfaces::IRegionInfo;
 
 namespace rcpython {
 
-std::size_t TreeState::DistinctNodes() const {
-    std::vector<RegionTreeNodeHandle> sorted(handedOut);
-    std::sort(sorted.begin(), sorted.end());
-    return static_cast<std::size_t>(std::unique(sorted.begin(), sorted.end()) - sorted.begin());
-}
-
 BulkArrays ReadBulk(py::handle ids, py::handle dimensions, py::handle childOffsets, py::handle childIndices) {
     constexpr std::int64_t kIndexMax = std::numeric_limits<std::int64_t>::max();
     return BulkArrays{IntegersAs<std::int32_t>(ids, "ids", std::numeric_limits<std::int32_t>::min(),
@@ -38,7 +32,6 @@ std::vector<RegionTreeNodeHandle> AddBulk(TreeState& tree, const BulkArrays& bul
     std::vector<RegionTreeNodeHandle> nodes;
     nodes.reserve(made.size());
     for (const Kvr::TreeBuilder::RegionTreeNode& node : made) nodes.push_back(node.Handle());
-    tree.handedOut.insert(tree.handedOut.end(), nodes.begin(), nodes.end());
     return nodes;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <pybind11/pybind11.h>
@@ -20,14 +21,12 @@
 
 namespace rcpython {
 
-// A builder tree, the Python objects attached to its nodes (which the nodes point at), and every
-// node handed out, for the count that repr shows.
+// A builder tree, the Python objects attached to its nodes (which the nodes point at), and the
+// nodes handed to Python, whose number repr shows.
 struct TreeState {
     Kvr::TreeBuilder::RegionTree tree;
     std::unordered_map<RegionTreeNodeHandle, pybind11::object> data;
-    std::vector<RegionTreeNodeHandle> handedOut;
-
-    std::size_t DistinctNodes() const;
+    std::unordered_set<RegionTreeNodeHandle> handedOut;
 };
 
 struct Node {

@@ -28,7 +28,7 @@ Node AddNode(const std::shared_ptr<TreeState>& tree, const IndexArgument& idArgu
     const auto id = static_cast<std::int32_t>(idArgument.InRange("id", kInt32Min, kInt32Max));
     const auto dimension = static_cast<std::uint16_t>(dimensionArgument.InRange("dimension", 0, kUInt16Max));
     const Kvr::TreeBuilder::RegionTreeNode node = tree->tree.AddNode(id, dimension);
-    tree->handedOut.push_back(node.Handle());
+    tree->handedOut.insert(node.Handle());
     if (!data.is_none()) {
         node.SetData(data.ptr());
         tree->data[node.Handle()] = data;
@@ -41,6 +41,7 @@ std::vector<Node> AddArrays(const std::shared_ptr<TreeState>& tree, const ArrayL
                             const ArrayLikeArgument& childIndices) {
     const BulkArrays bulk = ReadBulk(ids.value, dimensions.value, childOffsets.value, childIndices.value);
     const std::vector<RegionTreeNodeHandle> made = AddBulk(*tree, bulk);
+    tree->handedOut.insert(made.begin(), made.end());
     std::vector<Node> nodes;
     nodes.reserve(made.size());
     for (std::size_t k = 0; k < made.size(); ++k) nodes.push_back(Node{tree, made[k], bulk.ids[k], bulk.dimensions[k]});
@@ -120,7 +121,7 @@ void RegisterTree(py::module_& module) {
         .def("add_arrays", &AddArrays, "ids"_a, "dimensions"_a, "child_offsets"_a, "child_indices"_a, kAddArraysDoc)
         .def(
             "__repr__",
-            [](const TreeState& tree) { return "Tree(nodes=" + std::to_string(tree.DistinctNodes()) + ")"; },
+            [](const TreeState& tree) { return "Tree(nodes=" + std::to_string(tree.handedOut.size()) + ")"; },
             "Tree(nodes=...): the number of distinct nodes added.");
 
     py::class_<BulkEntries>(module, "_BulkEntries",

@@ -61,7 +61,8 @@ std::string ShortName(const std::string& name) {
 }
 
 std::string LabelOf(const CatalogRegion& region) {
-    std::string label = region.name + "\n" + KindOf(region.dimension) + " " + std::to_string(region.entity->tag);
+    std::string label = region.name + "\n" + KindOf(region.dimension);
+    if (region.entity->tag) label += " " + TagText(*region.entity);
     if (!region.entity->name.empty()) label += "\n" + ShortName(region.entity->name);
     for (const PhysicalGroup& group : region.entity->physicalGroups) {
         label += "\ngroup " + std::to_string(group.tag);

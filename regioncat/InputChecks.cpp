@@ -1,6 +1,8 @@
 // The checks made before any model is read.
 #include "InputChecks.h"
 
+#include "SystemCalls.h"
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -33,7 +35,7 @@ void CheckOutputPath(const std::string& path) {
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     if (stat(folder.c_str(), &status) != 0) refuse(folder + ": " + std::strerror(errno));
     if (!S_ISDIR(status.st_mode)) refuse(folder + ": not a folder");
-    if (access(folder.c_str(), W_OK | X_OK) != 0) refuse(folder + ": " + std::strerror(errno));
+    if (!FolderIsWritable(folder)) refuse(folder + ": " + std::strerror(errno));
 }
 
 void CheckPictureSize(std::size_t regionCount, std::size_t maxNodes, const std::string& option) {

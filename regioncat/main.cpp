@@ -10,6 +10,7 @@
 #include "JsonOutput.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
+#include "SystemCalls.h"
 #include "TableOutput.h"
 
 #include <CLI/CLI.hpp>
@@ -20,8 +21,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,9 +56,8 @@ struct Options {
 
 // The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region.
 std::size_t DefaultTableWidth() {
-    winsize size{};
-    if (isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 0;
-    return std::max<std::size_t>(size.ws_col, kMinimumTableWidth);
+    std::size_t columns = StdoutTerminalWidth();
+    return columns == 0 ? 0 : std::max(columns, kMinimumTableWidth);
 }
 
 // The regions a picture shows: all, or those around --region; then only --dimension's, keeping the
@@ -218,6 +216,8 @@ int main(int argc, char** argv) {
                      : "Reads a catalog document (.json) and shows its catalog: a table by default. This regioncat is\n"
                        "built without Gmsh: it reads catalog documents alone, no model file (.geo, .msh, .step, ...)."};
     app.footer(kFooter);
+    // CLI11 reads "/name" as an option on Windows; a file path may start so there too.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "regioncat " REGIONCAT_VERSION);
     Options options;
     app.add_option("file", options.file,

@@ -437,6 +437,15 @@ TEST(RegioncatCommandLine, HelpAndVersionSucceedOnStdout) {
     EXPECT_EQ(version.out, "regioncat " REGIONCAT_VERSION "\n");
 }
 
+// `text` with its first "file" member's value replaced, so that two documents compare but for it.
+std::string WithFile(std::string text, const std::string& file, const std::string& replacement) {
+    const std::string member = "\"file\": " + nlohmann::json(file).dump();
+    std::size_t at = text.find(member);
+    EXPECT_NE(at, std::string::npos) << member;
+    if (at != std::string::npos) text.replace(at, member.size(), "\"file\": " + nlohmann::json(replacement).dump());
+    return text;
+}
+
 // ---- The shipped model ----------------------------------------------------------------------
 
 ProgramRun RunOnTwoBoxes(std::vector<std::string> arguments) {
@@ -449,6 +458,14 @@ TEST(RegioncatTwoBoxes, TableIsTheCommittedOne) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, ReadFile(kExpected + "/two-boxes.txt"));
+}
+
+// The Windows suite reads this document (two-boxes.json) and expects two-boxes.txt of it.
+TEST(RegioncatTwoBoxes, JsonIsTheCommittedDocument) {
+    ProgramRun run = RunOnTwoBoxes({"--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    KeptJson(run);
+    EXPECT_EQ(run.out, WithFile(ReadFile(kExpected + "/two-boxes.json"), "two-boxes.geo", kModels + "/two-boxes.geo"));
 }
 
 TEST(RegioncatTwoBoxes, RegionShowsWhatBoundsItAndWhatItBounds) {
@@ -744,15 +761,6 @@ nlohmann::json PageModel(const std::string& page) {
     }
     from += opening.size();
     return nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
-}
-
-// `text` with its first "file" member's value replaced, so that two documents compare but for it.
-std::string WithFile(std::string text, const std::string& file, const std::string& replacement) {
-    const std::string member = "\"file\": " + nlohmann::json(file).dump();
-    std::size_t at = text.find(member);
-    EXPECT_NE(at, std::string::npos) << member;
-    if (at != std::string::npos) text.replace(at, member.size(), "\"file\": " + nlohmann::json(replacement).dump());
-    return text;
 }
 
 // --json of the model, then --json of that document: the same text but for "file"; the same table;

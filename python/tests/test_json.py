@@ -73,7 +73,7 @@ def catalogs(draw):
     return catalog, data_of
 
 
-@settings(max_examples=150, deadline=None)
+@settings(max_examples=150, deadline=None, database=None)
 @given(catalogs())
 def test_catalog_to_document_to_catalog_gives_equal_arrays_and_data(made):
     catalog, data_of = made

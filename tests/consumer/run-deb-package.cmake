@@ -36,8 +36,10 @@ message(STATUS "${package_name}:\n${step_output}")
 string(REGEX REPLACE "[^\n]* \\./usr/([^\n]*)" "\\1" listing "${step_output}")
 string(REGEX REPLACE " -> [^\n]*" "" listing "${listing}")
 rc_consumer_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
-set(expected lib/libregioncatalog\\.so\\.${major}\n lib/libregiontree\\.so\\.${major}\n
-    include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
+set(expected lib/libregioncatalog\\.so\\.${major}\n lib/libregiontree\\.so\\.${major}\n lib/libregionarrays\\.so\\.${major}\n
+    include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n lib/pkgconfig/regionarrays\\.pc\n
+    lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n
+    share/doc/regioncatalog/copyright\n share/doc/regioncatalog/THIRD-PARTY-NOTICES\n)
 if(EXISTS ${BUILD_DIR}/regioncat/regioncat)
     list(APPEND expected bin/regioncat\n)
 endif()
@@ -61,7 +63,8 @@ set(root ${WORK_DIR}/root)
 rc_consumer_step("dpkg-deb -x" ${DPKG_DEB} -x ${package} ${root})
 set(prefix ${root}/usr)
 rc_package_check_versions(${version} ${prefix}/lib)
-foreach(library regioncatalog regiontree KvrSupportedInterface Bedrock)
+rc_package_check_copyright(${prefix}/share/doc/${Package}/copyright ${prefix}/share/doc/${Package}/THIRD-PARTY-NOTICES)
+foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedrock)
     rc_consumer_step("readelf ${library}" ${READELF} -d ${prefix}/lib/lib${library}.so)
     if(NOT step_output MATCHES "\\(SONAME\\)[^\n]*\\[lib${library}\\.so\\.${major}\\]")
         message(FATAL_ERROR "lib${library}.so has no SONAME lib${library}.so.${major}")

@@ -38,11 +38,11 @@ if(listing MATCHES "(^|/)(libstdc\\+\\+|libgcc|libwinpthread)[^\n]*\\.dll")
 endif()
 rc_consumer_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
 set(expected "")
-foreach(library regioncatalog regiontree KvrSupportedInterface Bedrock)
+foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedrock)
     list(APPEND expected bin/${library}\\.dll\n lib/lib${library}\\.dll\\.a\n)
 endforeach()
-list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n
-    lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
+list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n lib/pkgconfig/regionarrays\\.pc\n
+    lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n "(^|\n)LICENSE\n" "(^|\n)THIRD-PARTY-NOTICES\n")
 if(DEFINED REGIONCAT_DOCUMENT)
     list(APPEND expected bin/regioncat\\.exe\n share/regioncat/catalog\\.schema\\.json\n
         share/regioncat/regioncat\\.schema\\.json\n)

@@ -1,4 +1,5 @@
-// DOT text, and its SVG layout by Graphviz's dot program reading and writing files.
+// DOT text, and its SVG layout by Graphviz's dot program reading and writing files (on Windows, in
+// GraphOutputWindows.cpp).
 #include "GraphOutput.h"
 
 #include "InputChecks.h"
@@ -10,16 +11,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <spawn.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 
 extern char** environ;
+#endif
 
 namespace {
 
@@ -61,7 +65,8 @@ std::string ShortName(const std::string& name) {
 }
 
 std::string LabelOf(const CatalogRegion& region) {
-    std::string label = region.name + "\n" + KindOf(region.dimension) + " " + std::to_string(region.entity->tag);
+    std::string label = region.name + "\n" + KindOf(region.dimension);
+    if (region.entity->tag) label += " " + TagText(*region.entity);
     if (!region.entity->name.empty()) label += "\n" + ShortName(region.entity->name);
     for (const PhysicalGroup& group : region.entity->physicalGroups) {
         label += "\ngroup " + std::to_string(group.tag);
@@ -70,6 +75,7 @@ std::string LabelOf(const CatalogRegion& region) {
     return label;
 }
 
+#if !defined(_WIN32)
 OutputError SystemError(const std::string& what) { return OutputError(what + ": " + std::strerror(errno)); }
 
 struct CloseFile {
@@ -94,6 +100,7 @@ std::string FirstLine(std::FILE* file) {
     text.erase(text.find_last_not_of("\r\n") + 1);
     return text;
 }
+#endif
 
 }  // namespace
 
@@ -141,6 +148,7 @@ std::string DotGraph(const std::vector<const CatalogRegion*>& regions) {
     return dot + "}\n";
 }
 
+#if !defined(_WIN32)
 std::string FindDotProgram() {
     const char* path = std::getenv("PATH");
     std::string folders = path != nullptr ? path : "/usr/bin:/bin";
@@ -192,3 +200,4 @@ void WriteSvg(const std::string& dot, const std::string& path, const std::string
     }
     output.Commit();
 }
+#endif

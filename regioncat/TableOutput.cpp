@@ -140,8 +140,7 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     rows.reserve(regions.size());
     for (const CatalogRegion* region : regions) {
         std::vector<std::string> row{std::to_string(region->id), std::to_string(region->dimension),
-                                     std::to_string(region->entity->tag), IdsText(region->bounding),
-                                     IdsText(region->bounded)};
+                                     TagText(*region->entity), IdsText(region->bounding), IdsText(region->bounded)};
         if (named) row.push_back(region->entity->name);
         if (grouped) row.push_back(PhysicalGroupsText(*region->entity));
         rows.push_back(std::move(row));
@@ -180,7 +179,11 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     std::vector<std::string> headings;
     for (const Column& column : columns) headings.push_back(column.heading);
     writeRow(headings);
-    WriteWrapped(out, "id = 4 × tag + dim", width);
+    // A catalog document's ids need not be made so.
+    if (std::all_of(regions.begin(), regions.end(), [](const CatalogRegion* r) {
+            return r->entity->tag && r->id == 4 * static_cast<int64_t>(*r->entity->tag) + r->entity->dimension;
+        }))
+        WriteWrapped(out, "id = 4 × tag + dim", width);
     for (const std::vector<std::string>& row : rows) writeRow(row);
 }
 

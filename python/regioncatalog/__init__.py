@@ -6,6 +6,7 @@ Gmsh; read it region by region, or whole as numpy arrays, or as a networkx graph
 
     Catalog            the catalog: len, iteration in catalog order, lookup by id
     Catalog.from_arrays  build and import compressed-row arrays in one step
+    Catalog.to_json, Catalog.from_json  the catalog as a catalog document, the JSON regioncat reads
     Region             one region: id, dimension, name, bounding_regions, bounded_regions, data
     Tree, Node         a tree of mesh regions to import
     CatalogArrays      what Catalog.arrays() answers: the whole catalog as numpy arrays
@@ -18,6 +19,12 @@ Every call holds the GIL throughout, so Python threads take turns on each catalo
 from ._catalog import Catalog
 from ._core import CatalogArrays, Node, Region, RegionIterator, Tree, __version__
 from ._gmsh import from_gmsh
+from ._json import from_json as _from_json
+from ._json import to_json as _to_json
+
+# Pure Python over arrays() and a tree, attached to the compiled class.
+Catalog.to_json = _to_json
+Catalog.from_json = staticmethod(_from_json)
 
 __all__ = [
     "Catalog",

@@ -9,23 +9,11 @@ import subprocess
 import pytest
 
 import regioncatalog as rc
-from conftest import ROOT
+from conftest import ROOT, regioncat
 
 gmsh = pytest.importorskip("gmsh")
 
 TUTORIALS = "/usr/share/doc/gmsh-doc/doc/gmsh/tutorial"
-
-
-def regioncat():
-    """regioncat of the Linux build, or the one REGIONCATALOG_REGIONCAT names (then it must exist)."""
-    named = os.environ.get("REGIONCATALOG_REGIONCAT")
-    if named:
-        assert os.access(named, os.X_OK), f"REGIONCATALOG_REGIONCAT={named} is not a program"
-        return named
-    built = os.path.join(ROOT, "build", "linux", "regioncat", "regioncat")
-    if not os.access(built, os.X_OK):
-        pytest.skip("regioncat is not built (build/linux)")
-    return built
 
 
 def tutorial(name, folder):

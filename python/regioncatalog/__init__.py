@@ -19,12 +19,6 @@ Every call holds the GIL throughout, so Python threads take turns on each catalo
 from ._catalog import Catalog
 from ._core import CatalogArrays, Node, Region, RegionIterator, Tree, __version__
 from ._gmsh import from_gmsh
-from ._json import from_json as _from_json
-from ._json import to_json as _to_json
-
-# Pure Python over arrays() and a tree, attached to the compiled class.
-Catalog.to_json = _to_json
-Catalog.from_json = staticmethod(_from_json)
 
 __all__ = [
     "Catalog",

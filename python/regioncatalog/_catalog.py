@@ -3,12 +3,13 @@ which entries of arrays are roots, and the catalog as a networkx graph."""
 
 from __future__ import annotations
 
+import os
 import typing
 
 import numpy as np
 import numpy.typing as npt
 
-from . import _core
+from . import _core, _json
 
 if typing.TYPE_CHECKING:
     import networkx as _networkx
@@ -51,6 +52,22 @@ class Catalog(_core.Catalog):
                 if entry_ids[entry] not in catalog:
                     catalog._import_entries(entries, [entry])
         return catalog
+
+    def to_json(
+        self, path_or_file: str | os.PathLike[str] | typing.TextIO | None = None
+    ) -> str | None:
+        """The catalog as a catalog document, the JSON that regioncat reads: its text when
+        `path_or_file` is None; else written to that path (UTF-8) or into that text file, and None
+        answered. Each region carries its id, dimension, bounding regions in their order, and its
+        `data` when that is JSON-able."""
+        return _json.to_json(self, path_or_file)
+
+    @classmethod
+    def from_json(cls, path_or_text: str | os.PathLike[str] | typing.TextIO) -> Catalog:
+        """The catalog of a catalog document given as its text, a path or a text file. Raises
+        ValueError naming the JSON pointer of the first value that breaks the schema or the links;
+        nothing is built before the whole document is checked."""
+        return _json.from_json(path_or_text, cls)
 
     def to_networkx(self) -> _networkx.DiGraph:
         """A networkx.DiGraph: a node per region id with its `dimension` and `data` (what the

@@ -10,7 +10,7 @@ the first bad value.
 import json
 import os
 
-from ._core import Catalog, Tree
+from ._core import Tree
 
 _ID_RANGE = (-(2**31), 2**31 - 1)
 _DIMENSION_RANGE = (0, 2**16 - 1)
@@ -190,7 +190,7 @@ def _parse(path_or_text):
         raise ValueError("not JSON this reader can follow: nested too deep") from None
 
 
-def from_json(path_or_text):
+def from_json(path_or_text, catalog_class):
     """The catalog of a catalog document: `path_or_text` is the document's text (a str whose first
     character past white space is "{" or "["), a path, or a text file to read.
 
@@ -246,7 +246,7 @@ def from_json(path_or_text):
     for position, region in enumerate(regions):
         if region.get("data") is not None:
             tree.add(ids[position], dimensions[position], region["data"])
-    catalog = Catalog()
+    catalog = catalog_class()
     catalog.import_tree([node for node, is_bounded in zip(nodes, bounded) if not is_bounded])
     for position, node in enumerate(nodes):
         if ids[position] not in catalog:

@@ -45,6 +45,7 @@ cmake --preset linux-bench
 cmake --build "$root/build/linux-bench" -j "$jobs"
 "$root/bench/run" --quick --no-build >/dev/null
 "$root/build/linux-bench/bench/regiontree_bench" --benchmark_min_time=0.01 >/dev/null
+"$root/bench/regioncat_pictures.py" --repetitions 1 >/dev/null
 
 step "Linux: AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset linux-asan

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
-# the Python package installed into a venv with its pytest suite, the API reference with Doxygen's
+# the README's build and install followed on a copy of the tracked files, the Python package
+# installed into a venv with its pytest suite, the API reference with Doxygen's
 # warnings as errors, the Debian package of a Release build unpacked and used by the consumer
 # projects, the same C++ suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak
 # checking, the benchmarks (built optimised and run once on small models, so that they cannot rot),
@@ -23,6 +24,9 @@ step "Linux: build and test"
 cmake --preset linux
 cmake --build "$root/build/linux" -j "$jobs"
 ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
+
+step "README: its Build and install followed on a copy without node_modules, regioncat run from the install"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs sh "$root/tests/readme/run-readme-build.sh" "$root/build/readme-build"
 
 step "Python: the package installed into a venv of Debian's Python, its tests"
 /usr/bin/python3 -m venv --system-site-packages "$root/build/python-venv"

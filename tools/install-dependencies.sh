@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages the build needs, only when one is missing, and the graph library of
-# regioncat's explorer page with npm.
+# Installs the Debian packages the build needs, only when one is missing, and with npm the graph
+# library of regioncat's explorer page and eslint for its script.
 #   install-dependencies.sh          everything: library, tests, sanitizers, clang + libc++, fuzzing,
 #                                    memcheck, benchmarks, regioncat and its browser tests, the Python
-#                                    package, the API reference, the Debian package, Windows + Wine
+#                                    package, the API reference, the Debian package, Windows + Wine,
+#                                    the formatters and linters of tools/format.sh
 #   install-dependencies.sh --demo   only what building the library and its demo needs
 set -eu
 
@@ -13,7 +14,7 @@ all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-d
     gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev python3-jsonschema
     chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file
     python3-venv python3-setuptools python3-wheel python3-pip pybind11-dev python3-numpy python3-gmsh
-    python3-networkx"
+    python3-networkx clang-format-14 black shellcheck"
 
 explorer=""
 case "${1:-}" in

@@ -1,16 +1,17 @@
 #!/bin/sh
-# Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
-# the README's build and install followed on a copy of the tracked files, the Python package
-# installed into a venv with its pytest suite, the API reference with Doxygen's
-# warnings as errors, the Debian package of a Release build unpacked and used by the consumer
-# projects, the same C++ suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak
-# checking, the benchmarks (built optimised and run once on small models, so that they cannot rot),
-# the suite built with clang and libc++ (without benchmarks: Google Benchmark is installed for
-# libstdc++ only), valgrind memcheck of the demo and the C example, the concurrent-catalogs program
-# under ThreadSanitizer, every fuzz target for a bounded number of executions
-# (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows DLLs with their suite under Wine,
-# the zip package among it. Build folders go under build/, one per preset of
-# CMakePresets.json.
+# Installs what is missing, checks that every tracked C, C++, Python, shell and JavaScript file is
+# formatted and lint-free (tools/format.sh --check), then builds and runs every test: the Linux
+# build with warnings as errors, the README's build and install followed on a copy of the tracked
+# files, the Python package installed into a venv with its pytest suite,
+# the API reference with Doxygen's warnings as errors, the Debian package of a Release build
+# unpacked and used by the consumer projects, the same C++ suite under AddressSanitizer +
+# UndefinedBehaviorSanitizer with leak checking, the benchmarks (built optimised and run once on
+# small models, so that they cannot rot), the suite built with clang and libc++ (without
+# benchmarks: Google Benchmark is installed for libstdc++ only), valgrind memcheck of the demo and
+# the C example, the concurrent-catalogs program under ThreadSanitizer, every fuzz target for a
+# bounded number of executions (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows DLLs
+# with their suite under Wine, the zip package among it. Build folders go under build/, one per
+# preset of CMakePresets.json.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -19,6 +20,9 @@ cd "$root"
 sh "$root/tools/install-dependencies.sh"
 
 step() { printf '\n==== %s\n' "$*"; }
+
+step "Formatting and lint: clang-format, black, shellcheck and eslint in check mode"
+sh "$root/tools/format.sh" --check
 
 step "Linux: build and test"
 cmake --preset linux

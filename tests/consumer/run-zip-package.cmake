@@ -40,7 +40,7 @@ foreach(library regioncatalog regiontree KvrSupportedInterface Bedrock)
     list(APPEND expected bin/${library}\\.dll\n lib/lib${library}\\.dll\\.a\n)
 endforeach()
 list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n
-    lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
+    lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n "(^|\n)LICENSE\n" "(^|\n)THIRD-PARTY-NOTICES\n")
 rc_package_check_files(${package_name} "${listing}" ${WORK_DIR}/installed ${expected})
 
 set(prefix ${root}/${CPACK_PACKAGE_FILE_NAME})

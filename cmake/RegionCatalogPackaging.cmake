@@ -84,9 +84,11 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "libregioncatalog1 (= ${PROJECT_VERSION})")
 # dpkg-shlibdeps finds the libraries regioncat links in the build, where no package describes
 # them; regioncat names their package itself, and its pictures run Graphviz's dot.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/regiontree
-    ${PROJECT_BINARY_DIR}/regionarrays ${PROJECT_BINARY_DIR}/platform/KvrSupportedInterface
-    ${PROJECT_BINARY_DIR}/platform/Bedrock)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "")
+foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedrock)
+    get_target_property(folder ${library} BINARY_DIR)
+    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${folder})
+endforeach()
 set(CPACK_DEBIAN_REGIONCAT_PACKAGE_DEPENDS "libregioncatalog1 (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_REGIONCAT_PACKAGE_RECOMMENDS graphviz)
 

@@ -53,7 +53,7 @@ endfunction()
 # rc_package_check_versions(<version> <libdir>): the pkg-config files and the CMake package version
 # file under the unpacked package's `libdir` state `version`.
 function(rc_package_check_versions version libdir)
-    foreach(pc_file regioncatalog regiontree)
+    foreach(pc_file regioncatalog regiontree regionarrays)
         file(STRINGS ${libdir}/pkgconfig/${pc_file}.pc stated REGEX "^Version: ")
         if(NOT stated STREQUAL "Version: ${version}")
             message(FATAL_ERROR "${pc_file}.pc states '${stated}', the project ${version}")

@@ -51,7 +51,7 @@ set(libregioncatalog1_holds lib/libregioncatalog\\.so\\.${major}\n lib/libregion
     lib/libregionarrays\\.so\\.${major}\n)
 set(libregioncatalog1_lacks "(^|\n)include/" "\\.so\n" "(^|\n)bin/")
 set(libregioncatalog-dev_holds include/regioncatalog/regioncatalog\\.h\n lib/libregioncatalog\\.so\n
-    lib/pkgconfig/regiontree\\.pc\n lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
+    lib/pkgconfig/regiontree\\.pc\n lib/pkgconfig/regionarrays\\.pc\n lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
 set(libregioncatalog-dev_lacks "\\.so\\.[0-9]" "(^|\n)bin/")
 set(regioncat_holds bin/regioncat\n share/regioncat/regioncat\\.schema\\.json\n)
 set(regioncat_lacks "(^|\n)include/" "(^|\n)lib/")

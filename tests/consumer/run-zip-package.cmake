@@ -36,10 +36,10 @@ if(listing MATCHES "(^|/)(libstdc\\+\\+|libgcc|libwinpthread)[^\n]*\\.dll")
 endif()
 rc_consumer_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
 set(expected "")
-foreach(library regioncatalog regiontree KvrSupportedInterface Bedrock)
+foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedrock)
     list(APPEND expected bin/${library}\\.dll\n lib/lib${library}\\.dll\\.a\n)
 endforeach()
-list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n
+list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n lib/pkgconfig/regionarrays\\.pc\n
     lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n "(^|\n)LICENSE\n" "(^|\n)THIRD-PARTY-NOTICES\n")
 rc_package_check_files(${package_name} "${listing}" ${WORK_DIR}/installed ${expected})
 

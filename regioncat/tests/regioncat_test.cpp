@@ -693,8 +693,9 @@ TEST(RegioncatTable, NamesWrapAfterSlashesAndDoubleColons) {
     const std::string model = SamplePath("as1-tu-203.stp");
     ProgramRun json = RunRegioncat({"--json", model});
     ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = KeptJson(json);
     std::map<int64_t, std::string> names;
-    for (const nlohmann::json& region : KeptJson(json)["regions"]) names[region["id"]] = region.value("entityName", "");
+    for (const nlohmann::json& region : document["regions"]) names[region["id"]] = region.value("entityName", "");
     for (int width : {60, 80}) {
         SCOPED_TRACE("--width " + std::to_string(width));
         ProgramRun run = RunRegioncat({"--width", std::to_string(width), model});

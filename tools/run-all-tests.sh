@@ -32,11 +32,13 @@ ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
 step "README: its Build and install followed on a copy without node_modules, regioncat run from the install"
 CMAKE_BUILD_PARALLEL_LEVEL=$jobs sh "$root/tests/readme/run-readme-build.sh" "$root/build/readme-build"
 
-step "Python: the package installed into a venv of Debian's Python, its tests"
+step "Python: the package installed into a venv of Debian's Python, its tests, its stubs against the module"
 /usr/bin/python3 -m venv --system-site-packages "$root/build/python-venv"
 "$root/build/python-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
 # Run from the root, which holds no package: the tests import the installed one. Exit 5 (no tests) fails.
 REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" "$root/build/python-venv/bin/python" -m pytest -q "$root/python/tests"
+# The stubs against the installed module, run from a folder that holds no package.
+(cd "$root/build" && "$root/build/python-venv/bin/python" -m mypy.stubtest --mypy-config-file "$root/pyproject.toml" regioncatalog)
 "$root/build/python-venv/bin/python" "$root/bench/python_bench.py" --quick >/dev/null
 
 step "API reference: Doxygen over the public headers, every warning an error"

@@ -58,10 +58,13 @@ def test_from_gmsh_is_the_catalog_regioncat_prints(name, tmp_path, capfd):
     capfd.readouterr()
     catalog = rc.from_gmsh(path)
     assert capfd.readouterr() == ("", "")
-    assert sorted((r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog) == sorted(
-        expected
-    )
+    assert sorted(
+        (r.id, r.dimension, [b.id for b in r.bounding_regions]) for r in catalog
+    ) == sorted(expected)
     assert all(r.data == (r.dimension, (r.id - r.dimension) // 4) for r in catalog)
+    assert isinstance(catalog, rc.Catalog)
+    graph = catalog.to_networkx()
+    assert all(graph.nodes[r.id] == {"dimension": r.dimension, "data": r.data} for r in catalog)
 
 
 def test_gmsh_is_left_as_it_was_found(tmp_path):

@@ -6,7 +6,6 @@
 #include "InputChecks.h"
 #include "PendingOutput.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <io.h>
 #include <memory>
@@ -78,7 +77,7 @@ std::string FindDotProgram() {
     throw OutputError("cannot start Graphviz's dot: no dot.exe on PATH (install Graphviz)");
 }
 
-void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram) {
+void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram, double layoutTimeout) {
     Handle input = InheritableTemporaryFile();
     WriteAll(input.get(), dot);
     Handle complaints = InheritableTemporaryFile();
@@ -106,8 +105,16 @@ void WriteSvg(const std::string& dot, const std::string& path, const std::string
     Handle thread(process.hThread);
     Handle child(process.hProcess);
     DWORD status = 1;
-    if (WaitForSingleObject(child.get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(child.get(), &status))
-        throw WindowsError("cannot wait for dot");
+    // INFINITE is the largest DWORD: a longer limit waits one millisecond less than that.
+    const double milliseconds = layoutTimeout * 1000.0;
+    DWORD waited =
+        WaitForSingleObject(child.get(), milliseconds < INFINITE ? static_cast<DWORD>(milliseconds) : INFINITE - 1);
+    if (waited == WAIT_TIMEOUT) {
+        TerminateProcess(child.get(), 1);
+        WaitForSingleObject(child.get(), INFINITE);
+        throw LayoutTimedOut(path, layoutTimeout);
+    }
+    if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(child.get(), &status)) throw WindowsError("cannot wait for dot");
     if (status != 0) {
         std::string complaint = FirstLine(complaints.get());
         throw OutputError("cannot draw " + path + ": Graphviz's dot failed with exit status " + std::to_string(status) +

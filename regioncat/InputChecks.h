@@ -13,6 +13,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An output that this build of regioncat cannot make (exit status 2, as a usage error); what() is the
+// whole message and says how to get a build that makes it.
+class UnavailableOutput : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An output that cannot be written (exit status 1); what() names the path and the reason.
 class OutputError : public std::runtime_error {
 public:

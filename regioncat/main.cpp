@@ -39,11 +39,13 @@ struct Options {
     std::vector<uint64_t> dimensions;
     std::size_t maxNodes = kDefaultMaxNodes;
     std::size_t width = 0;  // 0: unlimited
+    double layoutTimeout = kDefaultLayoutTimeout;
     bool verbose = false;
     // Which options were given, whatever their value.
     bool regionGiven = false;
     bool widthGiven = false;
     bool depthGiven = false;
+    bool layoutTimeoutGiven = false;
     bool pictureShapeGiven = false;  // --depth, --dimension or --max-nodes
 
     bool DrawsPicture() const { return dot || !svgPath.empty(); }
@@ -82,7 +84,8 @@ std::vector<const CatalogRegion*> PictureRegions(const Options& options, const C
 }
 
 // The picture first: a picture that cannot be made leaves stdout empty.
-void WriteOutputs(const Options& options, const CatalogRegions& regions, const std::string& dotProgram) {
+void WriteOutputs(const Options& options, const CatalogRegions& regions, const std::string& dotProgram,
+                  Progress& progress) {
     std::optional<RegionNeighbourhood> neighbourhood;
     if (options.region) neighbourhood = NeighbourhoodOf(regions, *options.region);
     std::string graph;
@@ -91,12 +94,13 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
         CheckPictureSize(shown.size(), options.maxNodes, options.PictureOption());
         graph = DotGraph(shown);
     }
-    if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram);
+    if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram, options.layoutTimeout);
     std::string catalogJson;
     if (!options.htmlPath.empty() || (options.json && !neighbourhood))
         catalogJson = JsonText(CatalogJson(options.file, regions.All()));
     if (!options.htmlPath.empty()) WriteHtml(catalogJson, options.PageSettings(), options.htmlPath);
 
+    progress.ClearForOutput();
     if (options.dot) {
         std::cout << graph;
     } else if (options.json) {
@@ -124,8 +128,18 @@ std::string CheckBeforeReading(Options& options) {
             "--depth, --dimension and --max-nodes shape a picture or the page: give --dot, --svg FILE or --html FILE");
     }
     if (options.depthGiven && !options.region) throw UsageError("--depth counts steps from a region: give --region ID");
+    if (options.layoutTimeoutGiven && options.svgPath.empty()) {
+        throw UsageError("--layout-timeout limits how long dot may draw --svg: give --svg FILE");
+    }
+    if (!(options.layoutTimeout > 0)) throw UsageError("--layout-timeout must be a number of seconds above 0");
+    if (options.widthGiven && options.width < kMinimumTableWidth) {
+        throw UsageError("--width must be at least " + std::to_string(kMinimumTableWidth));
+    }
     if (!options.widthGiven) options.width = DefaultTableWidth();
-    if (!options.htmlPath.empty()) CheckOutputPath(options.htmlPath);
+    if (!options.htmlPath.empty()) {
+        if (!ExplorerPageBuilt()) throw UnavailableOutput(kExplorerPageMissing);
+        CheckOutputPath(options.htmlPath);
+    }
     if (!options.svgPath.empty()) {
         CheckOutputPath(options.svgPath);
         return FindDotProgram();
@@ -142,7 +156,7 @@ int Run(Options& options) {
                                          : ModelSource(ReadModelEntities(options.file, options.verbose, progress));
         ModelCatalog model(source, progress);
         progress.Begin("reading the catalog and writing the output");
-        WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram);
+        WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram, progress);
         std::cout.flush();
         progress.End();
         if (!std::cout) {
@@ -153,6 +167,10 @@ int Run(Options& options) {
     } catch (const UsageError& error) {
         progress.Interrupt();
         std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
+        return kUsageError;
+    } catch (const UnavailableOutput& error) {
+        progress.Interrupt();
+        std::cerr << "regioncat: " << error.what() << "\n";
         return kUsageError;
     } catch (const RegionNotFound& error) {
         progress.Interrupt();
@@ -186,6 +204,8 @@ const char kFooter[] =
     "\n"
     "Pictures (--dot, --svg) rank regions by dimension, volumes at the top, and show physical groups.\n"
     "Above --max-nodes regions they are refused: draw a part with --region ID [--depth K] or --dimension.\n"
+    "dot may run --layout-timeout seconds; past them it is stopped, FILE is left as it was, and the exit\n"
+    "status is 1.\n"
     "\n"
     "--html FILE: an explorer page, one HTML file that needs no network, holding the document of --json\n"
     "(the whole model's, as window.regioncatModel): a search, each region's neighbourhood and details,\n"
@@ -239,7 +259,7 @@ int main(int argc, char** argv) {
             ->type_name("K");
     CLI::Option* dimension =
         app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
-            ->type_name("D[,D...]")
+            ->option_text("D[,D...]")  // the whole list's form: a type name alone would get a " ..." after it
             ->delimiter(',')
             ->check(CLI::Range(0, 3).description(""));
     CLI::Option* maxNodes =
@@ -247,9 +267,11 @@ int main(int argc, char** argv) {
             ->type_name("N")
             ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
     CLI::Option* width =
-        app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")
-            ->type_name("N")
-            ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
+        app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")->type_name("N");
+    CLI::Option* layoutTimeout =
+        app.add_option("--layout-timeout", options.layoutTimeout,
+                       "Stop dot and fail when --svg's layout takes longer than S seconds (default 60)")
+            ->type_name("S");
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);
@@ -262,6 +284,7 @@ int main(int argc, char** argv) {
     options.regionGiven = region->count() > 0;
     options.widthGiven = width->count() > 0;
     options.depthGiven = depth->count() > 0;
+    options.layoutTimeoutGiven = layoutTimeout->count() > 0;
     options.pictureShapeGiven = options.depthGiven || dimension->count() > 0 || maxNodes->count() > 0;
     return Run(options);
 }

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -317,7 +318,23 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"no file", {}, 2, "file is required", {}},
         {"unknown option", {"--frobnicate", boxes}, 2, "--frobnicate", {}},
         {"--json with --dot", {"--json", "--dot", boxes}, 2, "excludes", {}},
-        {"--width too narrow", {"--width", "39", unread}, 2, "--width", {}},
+        {"--width too narrow", {"--width", "39", unread}, 2, "--width must be at least 40", {}},
+        {"--width 0", {"--width", "0", unread}, 2, "--width must be at least 40", {}},
+        {"--layout-timeout without --svg",
+         {"--dot", "--layout-timeout", "5", unread},
+         2,
+         "--layout-timeout limits how long dot may draw --svg: give --svg FILE",
+         {}},
+        {"--layout-timeout 0",
+         {"--svg", Scratch("unused.svg"), "--layout-timeout", "0", unread},
+         2,
+         "--layout-timeout must be a number of seconds above 0",
+         {}},
+        {"--layout-timeout not a number",
+         {"--svg", Scratch("unused.svg"), "--layout-timeout", "soon", unread},
+         2,
+         "--layout-timeout",
+         {}},
         {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
         {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
         {"--dimension without a picture",
@@ -403,6 +420,40 @@ TEST(RegioncatErrors, AFailedPictureLeavesItsFileAndStdoutAsTheyWere) {
         << "no temporary file left";
 }
 
+// A dot that never finishes: it records its process id, then sleeps in that same process.
+std::string SleepingDotFolder() {
+    const std::string folder = Scratch("sleeping-dot");
+    mkdir(folder.c_str(), 0755);
+    WriteFile(folder + "/dot", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 60\n");
+    chmod((folder + "/dot").c_str(), 0755);
+    return folder;
+}
+
+TEST(RegioncatErrors, ALayoutPastItsTimeLimitIsStoppedAndLeavesItsFile) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string folder = SleepingDotFolder();
+    const std::string kept = folder + "/kept.svg";
+    WriteFile(kept, "the previous picture\n");
+    ProgramRun run =
+        RunRegioncat({"--svg", kept, "--layout-timeout", "0.5", kModels + "/two-boxes.geo"}, {"PATH=" + folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "regioncat: cannot draw " + kept +
+                  ": Graphviz's dot did not finish within the layout time limit of 0.5 s (--layout-timeout); "
+                  "draw less with --region ID [--depth K] or --dimension D[,D...], or raise --layout-timeout\n");
+    EXPECT_EQ(ReadFile(kept), "the previous picture\n");
+    const pid_t dot = static_cast<pid_t>(std::stol(ReadFile(folder + "/dot.pid")));
+    EXPECT_NE(kill(dot, 0), 0) << "dot still runs";
+    std::vector<std::string> files;
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(listing)) files.push_back(entry->d_name);
+        closedir(listing);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".", "..", "dot", "dot.pid", "kept.svg"})) << "no temporary file left";
+}
+
 TEST(RegioncatIds, TheLargestTagThatFitsGivesTheLargestId) {
     mkdir(kScratch.c_str(), 0755);
     const std::string path = Scratch("largest-tag.geo");
@@ -428,10 +479,11 @@ TEST(RegioncatCommandLine, HelpAndVersionSucceedOnStdout) {
     ProgramRun help = RunRegioncat({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* promised :
-         {"--region", "--depth", "--dimension", "--max-nodes", "--width", "bounded regions", "regioncat.schema.json",
-          "catalog.schema.json", "A file of 0 bytes is refused, whatever its format"}) {
+         {"--region", "--depth", "--dimension", "--max-nodes", "--width", "--layout-timeout", "bounded regions",
+          "regioncat.schema.json", "catalog.schema.json", "A file of 0 bytes is refused, whatever its format"}) {
         EXPECT_NE(help.out.find(promised), std::string::npos) << promised;
     }
+    EXPECT_NE(help.out.find("  --dimension D[,D...]   "), std::string::npos) << "no \"...\" after the list's form";
     ProgramRun version = RunRegioncat({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "regioncat " REGIONCAT_VERSION "\n");
@@ -651,6 +703,61 @@ TEST(RegioncatTable, ListsWrapUnderTheirColumnWithinTheWidth) {
     }
 }
 
+// The assembly's entity names are paths ("Shapes/as1/ROD-ASSEMBLY/rod-assembly/NUT::1/nut"): in a
+// narrow column they break after a '/' or a "::", inside a part only when the part is wider than the
+// column; headings break at their spaces.
+TEST(RegioncatTable, NamesWrapAfterSlashesAndDoubleColons) {
+    const std::string model = SamplePath("as1-tu-203.stp");
+    ProgramRun json = RunRegioncat({"--json", model});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = KeptJson(json);
+    std::map<int64_t, std::string> names;
+    for (const nlohmann::json& region : document["regions"]) names[region["id"]] = region.value("entityName", "");
+    for (int width : {60, 80}) {
+        SCOPED_TRACE("--width " + std::to_string(width));
+        ProgramRun run = RunRegioncat({"--width", std::to_string(width), model});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines = Lines(run.out);
+        auto legend = std::find(lines.begin(), lines.end(), "id = 4 × tag + dim");
+        ASSERT_NE(legend, lines.end());
+        std::string headings;
+        for (auto line = lines.begin(); line != legend; ++line) headings += " " + *line;
+        std::istringstream words(headings);
+        for (std::string word; words >> word;) {
+            EXPECT_TRUE(word == "id" || word == "dim" || word == "tag" || word == "bounding" || word == "bounded" ||
+                        word == "regions" || word == "entity" || word == "name")
+                << "a heading broken inside a word: " << word;
+        }
+        const std::size_t nameAt = lines[0].find("entity");
+        const std::size_t dimAt = lines[0].find("dim");
+        ASSERT_NE(nameAt, std::string::npos) << lines[0];
+        const std::size_t column = static_cast<std::size_t>(width) - nameAt;
+        std::map<int64_t, std::vector<std::string>> fragments;
+        int64_t id = 0;
+        for (auto line = legend + 1; line != lines.end() && !line->empty(); ++line) {
+            std::string idText = Words(line->substr(0, dimAt));
+            if (!idText.empty()) id = std::stoll(idText);
+            std::string fragment = line->size() > nameAt ? Words(line->substr(nameAt)) : "";
+            if (!fragment.empty()) fragments[id].push_back(fragment);
+        }
+        for (const auto& [regionId, name] : names) {
+            SCOPED_TRACE("region " + std::to_string(regionId));
+            std::string joined;
+            const std::vector<std::string>& pieces = fragments[regionId];
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                joined += pieces[i];
+                const std::string& piece = pieces[i];
+                bool atBreak =
+                    piece.back() == '/' || (piece.size() > 1 && piece.compare(piece.size() - 2, 2, "::") == 0);
+                if (i + 1 < pieces.size()) {
+                    EXPECT_TRUE(atBreak || Columns(piece) == column) << piece;
+                }
+            }
+            EXPECT_EQ(joined, name);
+        }
+    }
+}
+
 TEST(RegioncatTable, FitsTheTerminalWhenStdoutIsOne) {
     ProgramRun run = RunRegioncat({SamplePath("t5.geo")}, {}, Terminal::kStdout);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -707,6 +814,28 @@ TEST(RegioncatPictures, AModelOf185EntitiesStaysWithinFourToOne) {
     ProgramRun kept = RunRegioncat({"--dimension", "2,3", "--svg", surfacesAndVolumes, SamplePath("t5.geo")});
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
     EXPECT_EQ(ParseSvgNodeTitles(ReadFile(surfacesAndVolumes)), NamesOf(document["regions"], {2, 3}));
+}
+
+// Above a few hundred regions regioncat places the nodes itself and dot only draws them: the whole
+// assembly comes in seconds (dot's own layout of it takes minutes), every region drawn, within 4 : 1.
+TEST(RegioncatPictures, TheWholeAssemblyIsDrawnAtPositionsOfItsOwn) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string svgPath = Scratch("as1-whole.svg");
+    const std::string model = SamplePath("as1-tu-203.stp");
+    ProgramRun run = RunRegioncat({"--json", "--max-nodes", "1000", "--svg", svgPath, model});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json document = KeptJson(run);
+    const std::string svg = ReadFile(svgPath);
+    EXPECT_EQ(ParseSvgNodeTitles(svg), NamesOf(document["regions"]));
+    auto [width, height] = SvgSize(svg);
+    ASSERT_GT(width * height, 0);
+    EXPECT_LE(std::max(width / height, height / width), 4.0) << width << " x " << height << " pt";
+
+    ProgramRun dot = RunRegioncat({"--dot", "--max-nodes", "1000", model});
+    ASSERT_EQ(dot.exitCode, 0) << dot.err;
+    std::size_t links = 0;
+    for (const nlohmann::json& region : document["regions"]) links += region["boundingRegions"].size();
+    EXPECT_EQ(DotEdges(dot.out).size(), links);
 }
 
 // The regions within `depth` steps of `id` down the bounding links and up the bounded links.

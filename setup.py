@@ -1,7 +1,9 @@
 """Builds the extension of the regioncatalog package with CMake (Release), together with the shared
-libraries it loads, and puts them all into the package, where RPATH $ORIGIN finds them."""
+libraries it loads, and puts them all into the package, where RPATH $ORIGIN finds them. The
+package's version is the project's, read from project(VERSION) in CMakeLists.txt."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -10,6 +12,14 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as cmake:
+        found = re.search(r"^project\(\w+ VERSION ([0-9.]+)", cmake.read(), re.M)
+    if not found:
+        raise RuntimeError("CMakeLists.txt: no project(... VERSION ...)")
+    return found.group(1)
 
 
 class CMakeExtension(Extension):
@@ -54,4 +64,8 @@ class CMakeBuild(build_ext):
             shutil.copy2(os.path.join(staged, name), os.path.join(target, name))
 
 
-setup(ext_modules=[CMakeExtension("regioncatalog._core")], cmdclass={"build_ext": CMakeBuild})
+setup(
+    version=project_version(),
+    ext_modules=[CMakeExtension("regioncatalog._core")],
+    cmdclass={"build_ext": CMakeBuild},
+)

@@ -20,9 +20,10 @@ function(rc_add_companion_library name)
         # The installed library finds the catalog beside it, whatever the consumer's search path.
         set_target_properties(${name} PROPERTIES INSTALL_RPATH "$ORIGIN")
     endif()
+    # The install components of RegionCatalogInstall.cmake: the library to run, the rest to build with.
     install(TARGETS ${name} EXPORT RegionCatalogTargets
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
     rc_install_pkg_config(${name} cmake/companion.pc.in DESCRIPTION "${companion_DESCRIPTION}" LIBS ${name})
 endfunction()

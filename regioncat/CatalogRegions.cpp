@@ -8,6 +8,11 @@
 #include <memory>
 #include <unordered_set>
 
+#if defined(_WIN32)
+#  include <windows.h>  // before oleauto.h, which needs its types
+#  include <oleauto.h>
+#endif
+
 namespace {
 
 struct FreeBstr {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what is missing, checks that every tracked C, C++, Python, shell and JavaScript file is
 # formatted and lint-free (tools/format.sh --check), then builds and runs every test: the Linux
-# build with warnings as errors, the Python package installed into a venv with its pytest suite,
+# build with warnings as errors, the README's build and install followed on a copy of the tracked
+# files, the Python package installed into a venv with its pytest suite,
 # the API reference with Doxygen's warnings as errors, the Debian package of a Release build
 # unpacked and used by the consumer projects, the same C++ suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer with leak checking, the benchmarks (built optimised and run once on
@@ -28,11 +29,16 @@ cmake --preset linux
 cmake --build "$root/build/linux" -j "$jobs"
 ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
 
-step "Python: the package installed into a venv of Debian's Python, its tests"
+step "README: its Build and install followed on a copy without node_modules, regioncat run from the install"
+CMAKE_BUILD_PARALLEL_LEVEL=$jobs sh "$root/tests/readme/run-readme-build.sh" "$root/build/readme-build"
+
+step "Python: the package installed into a venv of Debian's Python, its tests, its stubs against the module"
 /usr/bin/python3 -m venv --system-site-packages "$root/build/python-venv"
 "$root/build/python-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
 # Run from the root, which holds no package: the tests import the installed one. Exit 5 (no tests) fails.
 REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" "$root/build/python-venv/bin/python" -m pytest -q "$root/python/tests"
+# The stubs against the installed module, run from a folder that holds no package.
+(cd "$root/build" && "$root/build/python-venv/bin/python" -m mypy.stubtest --mypy-config-file "$root/pyproject.toml" regioncatalog)
 "$root/build/python-venv/bin/python" "$root/bench/python_bench.py" --quick >/dev/null
 
 step "API reference: Doxygen over the public headers, every warning an error"
@@ -49,6 +55,7 @@ cmake --preset linux-bench
 cmake --build "$root/build/linux-bench" -j "$jobs"
 "$root/bench/run" --quick --no-build >/dev/null
 "$root/build/linux-bench/bench/regiontree_bench" --benchmark_min_time=0.01 >/dev/null
+"$root/bench/regioncat_pictures.py" --repetitions 1 >/dev/null
 
 step "Linux: AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake --preset linux-asan

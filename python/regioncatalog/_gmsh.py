@@ -6,7 +6,8 @@ import signal
 import sys
 import threading
 
-from ._core import Catalog, Tree
+from ._catalog import Catalog
+from ._core import Tree
 
 
 @contextlib.contextmanager

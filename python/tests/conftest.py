@@ -1,5 +1,5 @@
-"""Shared helpers of the package's tests: the repository's root and a model with shared nodes,
-cycles and repeated links, built both ways."""
+"""Shared helpers of the package's tests: the repository's root, regioncat, and a model with shared
+nodes, cycles and repeated links, built both ways."""
 
 import os
 import random
@@ -8,6 +8,18 @@ import numpy as np
 import pytest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def regioncat():
+    """regioncat of the Linux build, or the one REGIONCATALOG_REGIONCAT names (then it must exist)."""
+    named = os.environ.get("REGIONCATALOG_REGIONCAT")
+    if named:
+        assert os.access(named, os.X_OK), f"REGIONCATALOG_REGIONCAT={named} is not a program"
+        return named
+    built = os.path.join(ROOT, "build", "linux", "regioncat", "regioncat")
+    if not os.access(built, os.X_OK):
+        pytest.skip("regioncat is not built (build/linux)")
+    return built
 
 
 def tangled_arrays(count, seed):

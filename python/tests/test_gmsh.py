@@ -9,23 +9,11 @@ import subprocess
 import pytest
 
 import regioncatalog as rc
-from conftest import ROOT
+from conftest import ROOT, regioncat
 
 gmsh = pytest.importorskip("gmsh")
 
 TUTORIALS = "/usr/share/doc/gmsh-doc/doc/gmsh/tutorial"
-
-
-def regioncat():
-    """regioncat of the Linux build, or the one REGIONCATALOG_REGIONCAT names (then it must exist)."""
-    named = os.environ.get("REGIONCATALOG_REGIONCAT")
-    if named:
-        assert os.access(named, os.X_OK), f"REGIONCATALOG_REGIONCAT={named} is not a program"
-        return named
-    built = os.path.join(ROOT, "build", "linux", "regioncat", "regioncat")
-    if not os.access(built, os.X_OK):
-        pytest.skip("regioncat is not built (build/linux)")
-    return built
 
 
 def tutorial(name, folder):
@@ -58,10 +46,13 @@ def test_from_gmsh_is_the_catalog_regioncat_prints(name, tmp_path, capfd):
     capfd.readouterr()
     catalog = rc.from_gmsh(path)
     assert capfd.readouterr() == ("", "")
-    assert sorted((r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog) == sorted(
-        expected
-    )
+    assert sorted(
+        (r.id, r.dimension, [b.id for b in r.bounding_regions]) for r in catalog
+    ) == sorted(expected)
     assert all(r.data == (r.dimension, (r.id - r.dimension) // 4) for r in catalog)
+    assert isinstance(catalog, rc.Catalog)
+    graph = catalog.to_networkx()
+    assert all(graph.nodes[r.id] == {"dimension": r.dimension, "data": r.data} for r in catalog)
 
 
 def test_gmsh_is_left_as_it_was_found(tmp_path):

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -106,21 +105,6 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
             EXPECT_TRUE(someOutside) << "no bounding region left the catalog: the row shows nothing";
         }
     }
-}
-
-// Ids first .. first + count - 1, each entry bounded by up to four others, some by itself or by one
-// of them twice.
-TreeArrays DenseArrays(std::int32_t first, std::size_t count, std::uint32_t seed) {
-    std::mt19937 random(seed);
-    TreeArrays arrays;
-    for (std::size_t entry = 0; entry < count; ++entry) {
-        std::vector<std::size_t> children;
-        for (std::size_t k = random() % 5; k > 0; --k) children.push_back(random() % count);
-        if (random() % 10 == 0) children.push_back(entry);
-        if (random() % 10 == 0 && !children.empty()) children.push_back(children.front());
-        arrays.Add(first + static_cast<std::int32_t>(entry), static_cast<std::uint16_t>(entry % 4), children);
-    }
-    return arrays;
 }
 
 // A catalog whose ids run without a gap is read in place without a table of positions: a bounding

@@ -13,7 +13,7 @@ all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-d
     gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev python3-jsonschema
     chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file
     python3-venv python3-setuptools python3-wheel python3-pip pybind11-dev python3-numpy python3-gmsh
-    python3-networkx"
+    python3-networkx python3-hypothesis"
 
 explorer=""
 case "${1:-}" in

@@ -9,12 +9,26 @@ Gmsh; read it region by region, or whole as numpy arrays, or as a networkx graph
     Region             one region: id, dimension, name, bounds, bounded_by, data
     Tree, Node         a tree of mesh regions to import
     CatalogArrays      what Catalog.arrays() answers: the whole catalog as numpy arrays
-    from_gmsh          the catalog of a model file, read through Gmsh's Python module
+    from_gmsh          the catalog of a model file, read by Gmsh's Python module in a child process
+    from_gmsh_model    the catalog of the model the caller's Gmsh holds
+    GmshEntity, PhysicalGroup, GmshError   the data of regions read from Gmsh; its failures
 
 Every call holds the GIL throughout, so Python threads take turns on each catalog and tree.
 """
 
 from ._core import Catalog, CatalogArrays, Node, Region, RegionIterator, Tree
-from ._gmsh import from_gmsh
+from ._gmsh import GmshEntity, GmshError, PhysicalGroup, from_gmsh, from_gmsh_model
 
-__all__ = ["Catalog", "CatalogArrays", "Node", "Region", "RegionIterator", "Tree", "from_gmsh"]
+__all__ = [
+    "Catalog",
+    "CatalogArrays",
+    "GmshEntity",
+    "GmshError",
+    "Node",
+    "PhysicalGroup",
+    "Region",
+    "RegionIterator",
+    "Tree",
+    "from_gmsh",
+    "from_gmsh_model",
+]

@@ -8,6 +8,17 @@ import shutil
 
 import numpy as np
 import pytest
+from hypothesis import settings
+
+# The stateful test's budget: "quick" in the test command, "long" by --hypothesis-profile=long.
+# No example database: a failure prints the steps that reproduce it.
+settings.register_profile(
+    "quick", max_examples=100, stateful_step_count=30, deadline=None, database=None
+)
+settings.register_profile(
+    "long", max_examples=2000, stateful_step_count=100, deadline=None, database=None
+)
+settings.load_profile("quick")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test: the Linux build with warnings as errors,
-# the Python package installed into a venv with its pytest suite, the API reference with Doxygen's
+# the Python package installed into a venv with its pytest suite (the stateful test among it), the
+# same suite against the package built with AddressSanitizer + UndefinedBehaviorSanitizer, the API
+# reference with Doxygen's
 # warnings as errors, the Debian package of a Release build unpacked and used by the consumer
 # projects, the same C++ suite under AddressSanitizer + UndefinedBehaviorSanitizer with leak
 # checking, the benchmarks (built optimised and run once on small models, so that they cannot rot),
@@ -30,6 +32,17 @@ step "Python: the package installed into a venv of Debian's Python, its tests"
 # Run from the root, which holds no package: the tests import the installed one. Exit 5 (no tests) fails.
 REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" "$root/build/python-venv/bin/python" -m pytest -q "$root/python/tests"
 "$root/build/python-venv/bin/python" "$root/bench/python_bench.py" --quick >/dev/null
+"$root/build/python-venv/bin/python" "$root/bench/gmsh_child_bench.py" --quick >/dev/null
+
+step "Python: the same tests against the package built with AddressSanitizer + UndefinedBehaviorSanitizer"
+/usr/bin/python3 -m venv --system-site-packages "$root/build/python-asan-venv"
+REGIONCATALOG_SANITIZE=ON "$root/build/python-asan-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
+# The interpreter is not instrumented, so the runtimes are preloaded; it leaks by design, so leaks go
+# unchecked. Gmsh's child processes inherit both.
+LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \
+    "$root/build/python-asan-venv/bin/python" -m pytest -q "$root/python/tests"
 
 step "API reference: Doxygen over the public headers, every warning an error"
 cmake --build "$root/build/linux" --target docs

@@ -112,6 +112,10 @@ def _decode(path, answer):
 
 
 def _raise_failure(path, kind, message):
+    if kind == _gmsh_reader.SCRIPT_EXIT:
+        raise GmshError(
+            f"{_shown(path)}: the script ended Gmsh with Exit before the model was read"
+        )
     if kind == _gmsh_reader.NO_GMSH:
         raise ImportError(message)
     if kind == _gmsh_reader.NOT_A_MODEL:
@@ -120,7 +124,7 @@ def _raise_failure(path, kind, message):
 
 
 def _raise_ended(path, returncode, terminal):
-    """The child ended without an answer: Gmsh ended it (a script's Exit) or it crashed. What Gmsh
+    """The child ended without an answer: it crashed, or something ended it with _exit. What Gmsh
     printed as errors, or else the last line the child printed, says more."""
     lines = [line.strip() for line in terminal.splitlines() if line.strip()]
     errors = [line.partition(":")[2].strip() for line in lines if line.startswith("Error")]
@@ -132,9 +136,8 @@ def _raise_ended(path, returncode, terminal):
         except ValueError:
             name = f"signal {-returncode}"
         raise GmshError(f"{_shown(path)}: Gmsh crashed while reading it ({name}){detail}")
-    status = f" (exit status {returncode})" if returncode else ""
     raise GmshError(
-        f"{_shown(path)}: the script ended Gmsh with Exit{status} before the model was read{detail}"
+        f"{_shown(path)}: Gmsh's process ended without an answer (exit status {returncode}){detail}"
     )
 
 

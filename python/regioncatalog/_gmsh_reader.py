@@ -6,6 +6,7 @@ Run as a script with a file's path, this module is that child: it opens the file
 own, writes the model (or what went wrong) to its standard output and ends. It imports nothing of
 its package, so that the child loads Gmsh's module and numpy alone."""
 
+import ctypes
 import json
 import os
 import sys
@@ -31,6 +32,7 @@ ARRAYS = (
 NO_GMSH = "ImportError"
 NOT_A_MODEL = "ValueError"
 GMSH_ERROR = "GmshError"
+SCRIPT_EXIT = "Exit"
 
 
 class GmshModel:
@@ -175,11 +177,26 @@ def _read_in_child(path):
         return encode_failure(GMSH_ERROR, str(error))
 
 
+def _answer_exit_with(answer):
+    """A script's `Exit` makes Gmsh call exit(), which runs the C library's exit handlers (and not
+    Python's): one of them says so. The child itself always ends with os._exit, which runs none."""
+
+    @ctypes.CFUNCTYPE(None, ctypes.c_void_p)
+    def on_exit(_):
+        answer.write(encode_failure(SCRIPT_EXIT, ""))
+        answer.flush()
+
+    # atexit() itself is no export of the C library: it registers through this one.
+    ctypes.CDLL(None).__cxa_atexit(on_exit, None, None)
+    return on_exit
+
+
 def _main(path):
     # The answer goes to the original standard output; fd 1 then points at stderr, because Gmsh
     # prints its messages to stdout and its CAD kernel writes straight to fd 1.
     answer = os.fdopen(os.dup(1), "wb")
     os.dup2(2, 1)
+    exit_handler = _answer_exit_with(answer)  # noqa: F841, alive until os._exit
     try:
         text = _read_in_child(path)
     except BaseException as error:

@@ -59,19 +59,20 @@ def test_an_exit_and_a_syntax_error_leave_the_interpreter_and_its_gmsh_as_they_w
 
 
 # A stand-in for Gmsh's module in the child, found first through PYTHONPATH.
-CRASHING_GMSH = (
-    "import os, signal\ndef initialize(**options):\n    os.kill(os.getpid(), signal.SIGSEGV)\n"
-)
+# A crash is an abort: a sanitizer runtime, when preloaded, turns SIGSEGV into an exit status.
+CRASHING_GMSH = "import os\ndef initialize(**options):\n    os.abort()\n"
+ENDING_GMSH = "import os\ndef initialize(**options):\n    os._exit(3)\n"
 ABSENT_GMSH = "raise ImportError('no Gmsh in this stand-in')\n"
 
 
 @pytest.mark.parametrize(
     "stand_in, error, message",
     [
-        (CRASHING_GMSH, rc.GmshError, r"t1.geo: Gmsh crashed while reading it \(SIGSEGV\)"),
+        (CRASHING_GMSH, rc.GmshError, r"t1.geo: Gmsh crashed while reading it \(SIGABRT\)"),
+        (ENDING_GMSH, rc.GmshError, r"process ended without an answer \(exit status 3\)"),
         (ABSENT_GMSH, ImportError, "Gmsh's Python module cannot be imported: no Gmsh"),
     ],
-    ids=["crash", "no module"],
+    ids=["crash", "ended", "no module"],
 )
 def test_a_child_without_a_working_gmsh_is_an_exception(
     stand_in, error, message, tmp_path, monkeypatch

@@ -70,12 +70,12 @@ def from_gmsh(path, timeout=None):
         raise TimeoutError(
             f"{_shown(path)}: Gmsh did not finish reading it within {timeout} s"
         ) from None
-    if child.stdout:
-        answer = _decode(path, child.stdout)
-        if isinstance(answer, _gmsh_reader.GmshModel):
-            return _catalog_of(answer, _shown(path))
-        _raise_failure(path, *answer)
-    _raise_ended(path, child.returncode, child.stderr.decode(errors="replace"))
+    answer = _decode(path, child.stdout, child.returncode)
+    if answer is None:
+        _raise_ended(path, child.returncode, child.stderr.decode(errors="replace"))
+    if isinstance(answer, _gmsh_reader.GmshModel):
+        return _catalog_of(answer, _shown(path))
+    _raise_failure(path, *answer)
 
 
 def from_gmsh_model():
@@ -102,10 +102,15 @@ def _check_model_file(path):
         pass  # raises the caller's own PermissionError, which Gmsh would not
 
 
-def _decode(path, answer):
+def _decode(path, answer, returncode):
+    """The child's answer; None when it gave none, or broke off in an end that says more."""
+    if not answer:
+        return None
     try:
         return _gmsh_reader.decode(answer)
     except _gmsh_reader.MalformedAnswer as error:
+        if returncode != 0:
+            return None
         raise GmshError(
             f"{_shown(path)}: the Gmsh reader's answer cannot be read: {error}"
         ) from None

@@ -119,6 +119,14 @@ def test_what_is_no_file_is_refused_before_gmsh_runs(name, error, message, tmp_p
     assert raised.value.filename == str(tmp_path / name)
 
 
+@pytest.mark.skipif(os.geteuid() == 0, reason="root reads every file")
+def test_a_file_that_cannot_be_opened_is_the_callers_own_error(tmp_path):
+    locked = tutorial("t1.geo", tmp_path)
+    locked.chmod(0)
+    with pytest.raises(PermissionError):
+        rc.from_gmsh(locked)
+
+
 def test_a_path_is_an_argument_never_shell_text(tmp_path, monkeypatch):
     odd = "-t1 $(touch touched) ; 'x'.geo"
     (tmp_path / odd).write_bytes(tutorial("t1.geo", tmp_path).read_bytes())

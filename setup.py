@@ -1,11 +1,13 @@
 """Builds the extension of the regioncatalog package with CMake (Release), together with the shared
-libraries it loads, and puts them all into the package, where RPATH $ORIGIN finds them.
+libraries it loads, and puts them all into the package, where RPATH $ORIGIN finds them. The
+package's version is the project's, read from project(VERSION) in CMakeLists.txt.
 REGIONCATALOG_SANITIZE=ON in the environment builds them all with AddressSanitizer and
 UndefinedBehaviorSanitizer instead, in a CMake folder of its own, with line numbers for the reports
 and without pybind11's link-time optimisation (a minute of linking); the interpreter then needs the
 sanitizer runtimes preloaded (LD_PRELOAD), as tools/run-all-tests.sh does."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -14,6 +16,14 @@ from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
 ROOT = os.path.dirname(os.path.abspath(__file__))
+
+
+def project_version():
+    with open(os.path.join(ROOT, "CMakeLists.txt"), encoding="utf-8") as cmake:
+        found = re.search(r"^project\(\w+ VERSION ([0-9.]+)", cmake.read(), re.M)
+    if not found:
+        raise RuntimeError("CMakeLists.txt: no project(... VERSION ...)")
+    return found.group(1)
 
 
 class CMakeExtension(Extension):
@@ -62,4 +72,8 @@ class CMakeBuild(build_ext):
             shutil.copy2(os.path.join(staged, name), os.path.join(target, name))
 
 
-setup(ext_modules=[CMakeExtension("regioncatalog._core")], cmdclass={"build_ext": CMakeBuild})
+setup(
+    version=project_version(),
+    ext_modules=[CMakeExtension("regioncatalog._core")],
+    cmdclass={"build_ext": CMakeBuild},
+)

@@ -29,7 +29,7 @@
 #include "ChainModel.h"
 #include "CountingAllocator.h"
 #include "Floor.h"
-#include <regioncatalog/regionarrays.h>
+#include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/regioncatalog.h>
 
 namespace rcbench {
@@ -181,15 +181,11 @@ public:
 
     // The walk's data read as arrays in one call, and freed.
     std::uint64_t Arrays() const {
-        RegionCatalogInterface face = nullptr;
-        CKRC_GetIRegionCatalog(catalog, &face);
-        RegionCatalogArrays* arrays = nullptr;
-        if (RCCA_ReadCatalog(face, &arrays) != kRegionSuccess) throw std::runtime_error(RCCA_LastError());
+        const Kvr::RegionArrays::CatalogArraysPtr arrays = Kvr::RegionArrays::ReadCatalog(catalog);
         std::uint64_t sum = 0;
         for (std::size_t i = 0; i < arrays->count; ++i)
             sum += static_cast<std::uint64_t>(arrays->ids[i]) + arrays->dimensions[i];
         for (std::size_t i = 0; i < arrays->boundCount; ++i) sum += static_cast<std::uint64_t>(arrays->boundIds[i]);
-        RCCA_FreeArrays(arrays);
         return sum;
     }
 

@@ -2,9 +2,12 @@
 """What reading a model in a child process costs: regioncatalog.from_gmsh (a child of its own)
 against the same read in this process (gmsh.initialize, gmsh.open, regioncatalog.from_gmsh_model,
 gmsh.finalize), beside Gmsh's own reading (gmsh.open alone) and a child that only starts (the
-interpreter, Gmsh's module and gmsh.initialize), on Gmsh's tutorials t1 and t5 and on the
-68,921-entity grid of regioncat/models. Medians of interleaved repetitions, in milliseconds; run
-with the installed package (the README's Python section).
+interpreter, Gmsh's module and gmsh.initialize) and the answer's encoding and decoding alone (the
+model read once more in this process), on Gmsh's tutorials t1 and t5 and on the 68,921-entity grid
+of regioncat/models. Medians of interleaved repetitions, in milliseconds; run with the installed
+package (the README's Python section). The child's own cost is about its start plus the answer:
+the rest is the same work on both roads, which on the grid a shared machine's drift between two
+two-minute runs can hide.
 
   bench/gmsh_child_bench.py [--models t1,t5,grid] [--repetitions N] [--quick]
 
@@ -25,6 +28,7 @@ import time
 import gmsh
 
 import regioncatalog as rc
+from regioncatalog import _gmsh_reader
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TUTORIALS = "/usr/share/doc/gmsh-doc/doc/gmsh/tutorial"
@@ -43,7 +47,7 @@ def tutorial(name, folder):
 
 
 def in_process(path):
-    """Milliseconds of gmsh.open alone and of the whole read, and the number of regions."""
+    """Seconds of gmsh.open alone, of the whole read and of the answer, and the number of regions."""
     started = time.perf_counter()
     gmsh.initialize(readConfigFiles=False)
     try:
@@ -52,10 +56,15 @@ def in_process(path):
         gmsh.open(path)
         opened = time.perf_counter()
         regions = len(rc.from_gmsh_model())
+        read = time.perf_counter()
+        model = _gmsh_reader.read_model(gmsh)
+        encoding = time.perf_counter()
+        _gmsh_reader.decode(_gmsh_reader.encode(model))
+        answer = time.perf_counter() - encoding
     finally:
         gmsh.finalize()
-    ended = time.perf_counter()
-    return {"open": opened - opening, "in process": ended - started}, regions
+    ended = time.perf_counter() - (encoding - read) - answer
+    return {"open": opened - opening, "in process": ended - started, "answer": answer}, regions
 
 
 def in_child(path):
@@ -104,15 +113,16 @@ def main():
             medians, regions = measure(path, repetitions)
             rows.append((model, regions, medians))
     print(
-        "| model | entities | Gmsh's open | in process | child | child start | child − in process |"
+        "| model | entities | Gmsh's open | in process | child | child − in process "
+        "| child start | answer |"
     )
-    print("|---|---:|---:|---:|---:|---:|---:|")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
     for model, regions, m in rows:
         extra = m["child"] - m["in process"]
         print(
             f"| {model} | {regions:,} | {m['open']:,.1f} | {m['in process']:,.1f} | "
-            f"{m['child']:,.1f} | {m['child start']:,.1f} | {extra:+,.1f} "
-            f"({extra / m['open']:+.1%} of the open) |"
+            f"{m['child']:,.1f} | {extra:+,.1f} ({extra / m['open']:.3g}× the open) | "
+            f"{m['child start']:,.1f} | {m['answer']:,.1f} |"
         )
 
 

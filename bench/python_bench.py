@@ -3,9 +3,11 @@
 the cells, each cell over 6 faces, each face over 4 edges, each edge over 2 vertices): building and
 importing from arrays (Catalog.from_arrays against RCTB_AddNodes + CKRC_AddMeshRegion of the same
 arrays, called through ctypes), reading as arrays (Catalog.arrays() against RCCA_ReadCatalog +
-RCCA_FreeArrays), and the per-region cost of `for r in c: r.id, r.dimension, r.bounds` beside the
-same walk through Gmsh's Python getEntities + getBoundary on a block model built in Gmsh. Medians
-of interleaved repetitions; run with the installed package (the README's Python section).
+RCCA_FreeArrays), and the per-region cost of `for r in c: r.id, r.dimension, r.bounding_regions`
+beside that C call: once on a catalog the package has read as arrays since its last change, once
+just after an import, when the walk makes that read itself; and beside the same walk through
+Gmsh's Python getEntities + getBoundary on a block model built in Gmsh. Medians of interleaved
+repetitions; run with the installed package (the README's Python section).
 
   bench/python_bench.py [--cells N] [--gmsh-cells N] [--repetitions N] [--quick]
 
@@ -24,7 +26,9 @@ import numpy as np
 
 import regioncatalog as rc
 
-TARGETS = {"from_arrays": 1.2, "arrays": 1.2}
+# Ratios to the C calls, and for the walks nanoseconds a region.
+RATIO_TARGETS = {"from_arrays": 1.2, "arrays": 1.2}
+WALK_TARGET_NS = 500
 
 
 def block_arrays(n):
@@ -170,7 +174,7 @@ def timed(work):
 
 def python_walk(catalog):
     for r in catalog:
-        r.id, r.dimension, r.bounds
+        r.id, r.dimension, r.bounding_regions
 
 
 def gmsh_block(n, folder):
@@ -247,7 +251,8 @@ def main():
     model = block_arrays(options.cells)
     regions = len(model[0])
     c = CLibraries()
-    samples = {key: [] for key in ["from_arrays", "c_build", "arrays", "c_arrays", "walk"]}
+    keys = ["from_arrays", "c_build", "arrays", "c_arrays", "walk", "walk_after_import"]
+    samples = {key: [] for key in keys}
     for _ in range(options.repetitions):
         seconds, tree, c_catalog = c.build_and_import(*model)
         samples["c_build"].append(seconds)
@@ -258,21 +263,28 @@ def main():
         catalog = built[0]
         samples["arrays"].append(timed(lambda: catalog.arrays()))
         samples["walk"].append(timed(lambda: python_walk(catalog)))
-        del built, catalog
+        tree = rc.Tree()
+        catalog.import_tree(tree.add(-1, 0))
+        samples["walk_after_import"].append(timed(lambda: python_walk(catalog)))
+        del built, catalog, tree
     median = {key: statistics.median(values) * 1e9 / regions for key, values in samples.items()}
 
     rows = [
         (
             "Catalog.from_arrays / RCTB_AddNodes + CKRC_AddMeshRegion",
             "from_arrays",
-            median["from_arrays"],
-            median["c_build"],
+            "c_build",
+        ),
+        ("c.arrays() / RCCA_ReadCatalog + RCCA_FreeArrays", "arrays", "c_arrays"),
+        (
+            "`for r in c: r.id, r.dimension, r.bounding_regions` / RCCA_ReadCatalog + RCCA_FreeArrays",
+            "walk",
+            "c_arrays",
         ),
         (
-            "c.arrays() / RCCA_ReadCatalog + RCCA_FreeArrays",
-            "arrays",
-            median["arrays"],
-            median["c_arrays"],
+            "the same walk just after an import, its arrays read included",
+            "walk_after_import",
+            "c_arrays",
         ),
     ]
     print(
@@ -280,10 +292,15 @@ def main():
     )
     print("| measure | Python | C | ratio | target |")
     print("|---|---:|---:|---:|---|")
-    for title, key, python, native in rows:
+    for title, key, native_key in rows:
+        python, native = median[key], median[native_key]
         ratio = python / native
+        if key in RATIO_TARGETS:
+            target, met = f"≤ {RATIO_TARGETS[key]:.1f}×", ratio <= RATIO_TARGETS[key]
+        else:
+            target, met = f"≤ {WALK_TARGET_NS} ns", python <= WALK_TARGET_NS
         print(
-            f"| {title} | {python:.1f} | {native:.1f} | {ratio:.2f}× | ≤ {TARGETS[key]:.1f}×, {'met' if ratio <= TARGETS[key] else 'missed'} |"
+            f"| {title} | {python:.1f} | {native:.1f} | {ratio:.2f}× | {target}, {'met' if met else 'missed'} |"
         )
 
     try:
@@ -299,7 +316,7 @@ def main():
         from_gmsh = rc.from_gmsh(path)
         small_walk = [timed(lambda: python_walk(from_gmsh)) for _ in range(options.repetitions)]
     print(
-        f"\nWalk, ns per region: `for r in c: r.id, r.dimension, r.bounds` against getEntities + getBoundary"
+        f"\nWalk, ns per region: `for r in c: r.id, r.dimension, r.bounding_regions` against getEntities + getBoundary"
     )
     print("| model | regions | regioncatalog | Gmsh's Python API |")
     print("|---|---:|---:|---:|")

@@ -1,6 +1,6 @@
-# Export lists: the module-definition files of the catalog (exports/regioncatalog.def) and of the tree
-# builder (regiontree/regiontree.def). Read by the build (the Linux version scripts) and by the
-# scripts that check the built export tables.
+# Export lists: the module-definition files of the catalog (exports/regioncatalog.def) and of the
+# companion libraries (regiontree/regiontree.def, regionarrays/regionarrays.def). Read by the build
+# (the Linux version scripts) and by the scripts that check the built export tables.
 
 # rc_read_export_list(<def file> <names var> [<aliases var>])
 # Sets <names var> to every name of the EXPORTS block, in file order, and <aliases var> to "a=b" for

@@ -1,52 +1,41 @@
 // The arrays library's exported C functions. A C caller cannot catch C++ exceptions, so none leaves
-// here: each failure becomes this thread's last message.
-#include <cstdarg>
-#include <cstdio>
+// here: each failure becomes this thread's last message and kind.
 #include <exception>
 #include <new>
 
 #include "CatalogArrays.h"
+#include "CompanionFailure.h"
+#include "CompanionHandleCasts.h"
 
 using Kvr::CatalogArrays::OwnedArrays;
-using Kvr::DataInterfaces::IRegionCatalog;
+using Kvr::Companions::AsRegionCatalog;
+using Kvr::Companions::FailureRecord;
+using Kvr::Companions::StatusOf;
 
 namespace {
 
-thread_local char lastError[256] = "";
-
-#if defined(__MINGW_PRINTF_FORMAT)
-__attribute__((format(__MINGW_PRINTF_FORMAT, 1, 2)))
-#else
-__attribute__((format(printf, 1, 2)))
-#endif
-RegionStatus
-Fail(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(lastError, sizeof lastError, format, arguments);
-    va_end(arguments);
-    return kRegionFailure;
-}
+thread_local FailureRecord lastFailure;
 
 }  // namespace
 
 RegionStatus RCCA_ReadCatalog(RegionCatalogInterface catalog, RegionCatalogArrays** arrays) {
-    if (arrays == nullptr) return Fail("arrays out-pointer is null");
+    if (arrays == nullptr) return StatusOf(lastFailure.Fail(kRegionBadArgument, "arrays out-pointer is null"));
     *arrays = nullptr;
-    if (catalog == nullptr) return Fail("catalog is null");
+    if (catalog == nullptr) return StatusOf(lastFailure.Fail(kRegionBadArgument, "catalog is null"));
     OwnedArrays* made = new (std::nothrow) OwnedArrays;
-    if (made == nullptr) return Fail("out of memory making the arrays");
+    if (made == nullptr) return StatusOf(lastFailure.Fail(kRegionOutOfMemory, "out of memory making the arrays"));
     try {
-        Kvr::CatalogArrays::ReadCatalog(*reinterpret_cast<IRegionCatalog*>(catalog), *made);
+        Kvr::CatalogArrays::ReadCatalog(*AsRegionCatalog(catalog), *made);
     } catch (const std::bad_alloc&) {
         delete made;
-        return Fail("out of memory reading the catalog");
+        return StatusOf(lastFailure.Fail(kRegionOutOfMemory, "out of memory reading the catalog"));
     } catch (const std::exception& error) {
         delete made;
-        return Fail("an object of the catalog threw: %s", error.what());
+        return StatusOf(lastFailure.Fail(kRegionCallerException, "an object of the catalog threw: %s", error.what()));
     } catch (...) {
         delete made;
-        return Fail("an object of the catalog threw an exception of unknown type");
+        return StatusOf(
+            lastFailure.Fail(kRegionCallerException, "an object of the catalog threw an exception of unknown type"));
     }
     *arrays = made;
     return kRegionSuccess;
@@ -54,4 +43,6 @@ RegionStatus RCCA_ReadCatalog(RegionCatalogInterface catalog, RegionCatalogArray
 
 void RCCA_FreeArrays(RegionCatalogArrays* arrays) { delete static_cast<OwnedArrays*>(arrays); }
 
-const char* RCCA_LastError(void) { return lastError; }
+const char* RCCA_LastError(void) { return lastFailure.Text(); }
+
+RegionFailureKind RCCA_LastErrorKind(void) { return lastFailure.Kind(); }

@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <limits>
 
-#include <regioncatalog/InterfaceQuery.h>
+#include "CompanionHandleCasts.h"
+#include "StrictInfoQuery.h"
 
 namespace Kvr {
 namespace CatalogArrays {
@@ -21,10 +22,11 @@ using DataInterfaces::IRegionInfo;
 
 namespace {
 
-constexpr std::size_t kNotFound = std::numeric_limits<std::size_t>::max();
+using Companions::AsRegion;
+using Companions::StrictInfoOf;
+using Companions::ToRegionHandle;
 
-RegionHandle ToHandle(IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
-IRegion* AsRegion(RegionHandle region) { return reinterpret_cast<IRegion*>(region); }
+constexpr std::size_t kNotFound = std::numeric_limits<std::size_t>::max();
 
 // Where a shared region iterator stands. Next(0) tells an iterator on an element from one on none
 // without moving it, and without the exception that Current() throws on none.
@@ -63,19 +65,12 @@ void Restore(IIterator<IRegion>& iterator, const StandingPlace& place, std::size
     }
 }
 
-// The region's info, or null when it has none. Unlike the library's own query, a question that
-// throws (out of memory making an identity, say) fails the read instead of reading as "no info".
-IRegionInfo* InfoOf(IRegion& region) {
-    const SupportedInterface::InterfaceID& identity = SupportedInterface::InterfaceIdOf<IRegionInfo>();
-    if (!region.Supports(identity)) return nullptr;
-    return static_cast<IRegionInfo*>(region.GetInterface(identity).object);
-}
-
 // Reads one region's bounding regions onto the link arrays: the pointer of each waits in
 // boundIndices until the table of positions exists. The iterator goes back to its place, counted as
 // the elements after it: a region may be listed twice, so the element it stood on would not tell.
 void ReadBounds(IRegion& region, OwnedArrays& out) {
-    IRegionInfo* info = InfoOf(region);
+    // A question that throws fails the read instead of reading as "no info".
+    IRegionInfo* info = StrictInfoOf(region);
     if (info == nullptr) return;
     IIterator<IRegion>& bounds = *info->GetBoundingRegions();
     std::size_t place = 0;  // the Next that puts it back after a Reset; 0: before the first
@@ -248,7 +243,7 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
         while (iterator.Next(1)) {
             IRegion* region = iterator.Current();
             if (region == place.region && standingPosition == kNotFound) standingPosition = out.regions.size();
-            out.regions.push_back(ToHandle(region));
+            out.regions.push_back(ToRegionHandle(region));
         }
         atEnd = true;
     } catch (...) {

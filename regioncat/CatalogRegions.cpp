@@ -1,12 +1,17 @@
 // The catalog read back through its exported functions and the arrays library.
 #include "CatalogRegions.h"
 
+#include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/RegionTreeBuilder.h>
-#include <regioncatalog/regionarrays.h>
 
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+
+#if defined(_WIN32)
+#  include <windows.h>  // before oleauto.h, which needs its types
+#  include <oleauto.h>
+#endif
 
 namespace {
 
@@ -50,19 +55,11 @@ void ReadNameAndEntity(RegionHandle region, CatalogRegion& read) {
     if (read.entity == nullptr) throw std::runtime_error("region " + std::to_string(read.id) + " has no entity");
 }
 
-struct FreeArrays {
-    void operator()(RegionCatalogArrays* arrays) const { RCCA_FreeArrays(arrays); }
-};
-
 }  // namespace
 
 // Both relations come from one read of the whole catalog as arrays.
 CatalogRegions::CatalogRegions(RegionCatalogHandle catalog) {
-    RegionCatalogInterface face = nullptr;
-    CKRC_GetIRegionCatalog(catalog, &face);
-    RegionCatalogArrays* read = nullptr;
-    if (RCCA_ReadCatalog(face, &read) != kRegionSuccess) throw std::runtime_error(RCCA_LastError());
-    const std::unique_ptr<RegionCatalogArrays, FreeArrays> arrays(read);
+    const Kvr::RegionArrays::CatalogArraysPtr arrays = Kvr::RegionArrays::ReadCatalog(catalog);
     regions.resize(arrays->count);
     indexOf.reserve(arrays->count);
     for (std::size_t position = 0; position < arrays->count; ++position) {

@@ -1,5 +1,6 @@
 // The explorer page of --html as the build made it (explorer/embed-page.cmake): the page's text cut
-// where regioncat puts the page's settings and the model's JSON document.
+// where regioncat puts the page's settings and the model's JSON document. A build without the graph
+// library has no page: every part is empty (NoExplorerPage.cpp).
 #pragma once
 
 #include <string_view>

@@ -161,8 +161,8 @@ ModelEntities ReadEntities(Progress& progress) {
         ModelEntity& entity = entities[i];
         entity.dimension = dimTags[i].first;
         entity.tag = dimTags[i].second;
-        gmsh::model::getEntityName(entity.dimension, entity.tag, entity.name);
-        gmsh::model::getPhysicalGroupsForEntity(entity.dimension, entity.tag, groupTags);
+        gmsh::model::getEntityName(entity.dimension, dimTags[i].second, entity.name);
+        gmsh::model::getPhysicalGroupsForEntity(entity.dimension, dimTags[i].second, groupTags);
         for (int groupTag : groupTags) {
             auto named = groupNames.find({entity.dimension, groupTag});
             if (named == groupNames.end()) {

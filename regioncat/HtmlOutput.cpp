@@ -32,6 +32,12 @@ std::string SettingsJson(const ExplorerSettings& settings) {
 
 }  // namespace
 
+bool ExplorerPageBuilt() { return !kExplorerPage.beforeSettings.empty(); }
+
+const char kExplorerPageMissing[] =
+    "--html: this regioncat was built without its explorer page, whose graph library npm could not install; "
+    "install Node.js and npm, then configure and build regioncat again (configure runs npm ci in regioncat/explorer)";
+
 void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path) {
     PendingOutput out(path);
     out.Write(kExplorerPage.beforeSettings);

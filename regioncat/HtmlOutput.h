@@ -15,6 +15,12 @@ struct ExplorerSettings {
     std::vector<uint64_t> dimensions;  // the dimensions shown at first; all when empty
 };
 
+// Whether this build holds the page: it has none when configure could not install its graph library.
+bool ExplorerPageBuilt();
+
+// The one line that answers --html in a build without the page: how to get it.
+extern const char kExplorerPageMissing[];
+
 // Writes the page to `path`, with `jsonDocument` (the text that --json prints) inside it as data:
 // beside `path`, then renamed onto it, so that a failure leaves `path` as it was. Throws OutputError
 // when the file cannot be written.

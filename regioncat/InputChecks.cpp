@@ -1,23 +1,27 @@
 // The checks made before any model is read.
 #include "InputChecks.h"
 
+#include "SystemCalls.h"
+
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
-int32_t ParseRegionId(const std::string& option, const std::string& text) {
-    std::string::size_type start = !text.empty() && text[0] == '-' ? 1 : 0;
+int32_t ParseRegionId(const std::string& option, const std::string& text, int32_t lowest) {
+    const std::string range = std::to_string(lowest) + " to " + std::to_string(std::numeric_limits<int32_t>::max());
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string::size_type start = negative ? 1 : 0;
     if (text.size() == start || text.find_first_not_of("0123456789", start) != std::string::npos) {
-        throw UsageError(option + " " + text + ": not a region id (a whole number from 1 to 2147483647)");
+        throw UsageError(option + " " + text + ": not a region id (a whole number from " + range + ")");
     }
     // Leading zeros aside, a number of more than 10 digits is out of range however long: no clamping.
     std::string::size_type first = text.find_first_not_of('0', start);
     std::string digits = first == std::string::npos ? "0" : text.substr(first);
-    long long value = digits.size() <= 10 ? std::stoll(digits) : 0;
-    if (start == 1 || value < 1 || value > std::numeric_limits<int32_t>::max()) {
-        throw UsageError(option + " " + text + ": out of range (region ids are 1 to 2147483647)");
+    long long value = digits.size() <= 10 ? std::stoll(digits) * (negative ? -1 : 1) : 0;
+    if (digits.size() > 10 || value < lowest || value > std::numeric_limits<int32_t>::max()) {
+        throw UsageError(option + " " + text + ": out of range (region ids are " + range + ")");
     }
     return static_cast<int32_t>(value);
 }
@@ -31,7 +35,7 @@ void CheckOutputPath(const std::string& path) {
     std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     if (stat(folder.c_str(), &status) != 0) refuse(folder + ": " + std::strerror(errno));
     if (!S_ISDIR(status.st_mode)) refuse(folder + ": not a folder");
-    if (access(folder.c_str(), W_OK | X_OK) != 0) refuse(folder + ": " + std::strerror(errno));
+    if (!FolderIsWritable(folder)) refuse(folder + ": " + std::strerror(errno));
 }
 
 void CheckPictureSize(std::size_t regionCount, std::size_t maxNodes, const std::string& option) {

@@ -13,15 +13,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An output that this build of regioncat cannot make (exit status 2, as a usage error); what() is the
+// whole message and says how to get a build that makes it.
+class UnavailableOutput : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // An output that cannot be written (exit status 1); what() names the path and the reason.
 class OutputError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The region id written after `option`: a whole number from 1 to 2^31 - 1. Throws UsageError, naming
-// `text` as written, for anything else.
-int32_t ParseRegionId(const std::string& option, const std::string& text);
+// The region id written after `option`: a whole number from `lowest` to 2^31 - 1. Throws UsageError,
+// naming `text` as written, for anything else.
+int32_t ParseRegionId(const std::string& option, const std::string& text, int32_t lowest);
 
 // Checks that a file can be made at `path` before the work: its folder exists and is writable, and
 // `path` is not a folder. Throws OutputError.

@@ -11,9 +11,11 @@ nlohmann::ordered_json RegionJson(const CatalogRegion& region) {
     for (const PhysicalGroup& group : region.entity->physicalGroups) {
         groups.push_back({{"dimension", region.entity->dimension}, {"tag", group.tag}, {"name", group.name}});
     }
-    nlohmann::ordered_json json{
-        {"id", region.id},     {"dimension", region.dimension},      {"tag", region.entity->tag},
-        {"name", region.name}, {"boundingRegions", region.bounding}, {"boundedRegions", region.bounded}};
+    nlohmann::ordered_json json{{"id", region.id}, {"dimension", region.dimension}};
+    if (region.entity->tag) json["tag"] = *region.entity->tag;
+    json["name"] = region.name;
+    json["boundingRegions"] = region.bounding;
+    json["boundedRegions"] = region.bounded;
     if (!region.entity->name.empty()) json["entityName"] = region.entity->name;
     json["physicalGroups"] = std::move(groups);
     return json;

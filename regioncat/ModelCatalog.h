@@ -1,24 +1,35 @@
-// The catalog of a model: one region per entity, built with the tree builder and imported into a
-// catalog of the library through its public C++ face, as any caller would.
+// The catalog of a model or a catalog document: one region per entity, built with the tree builder
+// and imported into a catalog of the library through its public C++ face, as any caller would.
 #pragma once
 
-#include "GmshModel.h"
+#include "ModelEntities.h"
 
 #include <regioncatalog/RegionTreeBuilder.h>
 
 #include <cstdint>
+#include <vector>
 
 class Progress;
 
-// The region id of an entity: 4 × tag + dimension. Throws ModelReadError, naming the entity, when
-// that is not a positive 32-bit id.
+// What a catalog is built from: entity i becomes the region of id ids[i], bounded by the regions of
+// its boundary's entities.
+struct CatalogSource {
+    std::vector<int32_t> ids;
+    ModelEntities entities;
+};
+
+// The region id of a model's entity: 4 × tag + dimension. Throws ModelReadError, naming the entity,
+// when that is not a positive 32-bit id.
 int32_t RegionIdOf(const ModelEntity& entity);
 
-// Owns the tree and the catalog imported from it. Each node's data is its ModelEntity, so `entities`
-// must outlive this object.
+// A model's entities with their region ids. Throws ModelReadError as RegionIdOf does.
+CatalogSource ModelSource(ModelEntities entities);
+
+// Owns the tree and the catalog imported from it. Each node's data is its ModelEntity, so `source`
+// must outlive this object. Its ids must be distinct.
 class ModelCatalog {
 public:
-    ModelCatalog(const ModelEntities& entities, Progress& progress);
+    ModelCatalog(const CatalogSource& source, Progress& progress);
 
     RegionCatalogHandle Catalog() const { return catalog.Handle(); }
 

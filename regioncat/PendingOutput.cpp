@@ -2,6 +2,7 @@
 #include "PendingOutput.h"
 
 #include "InputChecks.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -20,12 +21,8 @@ OutputError SystemError(const std::string& what) { return OutputError(what + ": 
 PendingOutput::PendingOutput(const std::string& path) : target(path) {
     std::string::size_type slash = path.find_last_of('/');
     temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".regioncat-XXXXXX";
-    descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+    descriptor = CreateUniqueFile(temporary);
     if (descriptor < 0) throw SystemError("cannot write " + target);
-    // As an ordinary new file would be: mkostemp makes it readable by its owner alone.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, 0666 & ~mask);
 }
 
 PendingOutput::~PendingOutput() {
@@ -45,6 +42,6 @@ void PendingOutput::Write(std::string_view text) {
 void PendingOutput::Commit() {
     int closed = close(descriptor);
     descriptor = -1;
-    if (closed != 0 || rename(temporary.c_str(), target.c_str()) != 0) throw SystemError("cannot write " + target);
+    if (closed != 0 || !RenameOnto(temporary, target)) throw SystemError("cannot write " + target);
     temporary.clear();
 }

@@ -1,5 +1,5 @@
 // Progress of the slow steps on stderr, shown only when stderr is a terminal: a pipe or a log file
-// gets nothing.
+// gets nothing. The line never shares the terminal with the output: see ClearForOutput.
 #pragma once
 
 #include <chrono>
@@ -18,10 +18,19 @@ public:
     void End();
     // Ends the line of a step that failed, so that the error message starts on a line of its own.
     void Interrupt();
+    // Called before anything goes to stdout. When stdout is the terminal that shows the progress, the
+    // open line is cleared and the rest of the step draws nothing, so the output starts on a line of
+    // its own and no progress lands inside it.
+    void ClearForOutput();
 
 private:
+    // Writes `text` from the start of the line and clears the rest of it.
+    void Draw(const std::string& text);
+
     bool shown;
+    bool sharesTerminalWithStdout;
     bool running = false;
+    bool drawing = false;  // the step's line is open on the terminal
     std::string step;
     std::chrono::steady_clock::time_point started;
 };

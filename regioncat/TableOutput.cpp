@@ -1,6 +1,7 @@
 // Tables with a column for each field, each as wide as its longest value; the entity name and
 // physical group columns appear only when some entity has one. In a limited width the widest columns
-// give way first, and a cell too long for its column wraps at spaces (a word too long for it is cut).
+// give way first, and a cell too long for its column wraps at spaces, '/' and "::" (a word too long
+// for it is cut).
 #include "TableOutput.h"
 
 #include "RegionCounts.h"
@@ -29,22 +30,54 @@ std::size_t BytesWithin(const std::string& text, std::size_t width) {
     return text.size();
 }
 
-// `text` as lines of at most `width` columns (0: one line), broken at spaces.
+// A part of a cell that a line may end after: a word, or the part of a word up to a '/' or a "::" (a
+// name's path), kept with the separator it ends at.
+struct Piece {
+    std::string text;
+    bool afterSpace;  // a space stood before it, which a line break takes
+};
+
+std::vector<Piece> Pieces(const std::string& text) {
+    std::vector<Piece> pieces;
+    std::string current;
+    bool afterSpace = false;
+    auto finish = [&](bool nextAfterSpace) {
+        if (current.empty()) {
+            afterSpace = afterSpace || nextAfterSpace;  // spaces in a row count as one
+            return;
+        }
+        pieces.push_back({current, afterSpace});
+        current.clear();
+        afterSpace = nextAfterSpace;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ') {
+            finish(true);
+            continue;
+        }
+        current += text[i];
+        if (text[i] == '/' || (text[i] == ':' && current.size() > 1 && current[current.size() - 2] == ':')) {
+            finish(false);
+        }
+    }
+    finish(false);
+    return pieces;
+}
+
+// `text` as lines of at most `width` columns (0: one line), broken at spaces, after '/' and after
+// "::"; inside a piece only when the piece alone is wider than `width`.
 std::vector<std::string> Wrap(const std::string& text, std::size_t width) {
     if (width == 0) return {text};
     std::vector<std::string> lines{""};
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find(' ', start);
-        std::string word = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? text.size() : end + 1;
-        if (word.empty()) continue;
+    for (const Piece& piece : Pieces(text)) {
         std::string& line = lines.back();
-        if (!line.empty() && DisplayWidth(line) + 1 + DisplayWidth(word) <= width) {
-            line += ' ' + word;
+        std::string joined = (piece.afterSpace ? " " : "") + piece.text;
+        if (!line.empty() && DisplayWidth(line) + DisplayWidth(joined) <= width) {
+            line += joined;
             continue;
         }
         if (!line.empty()) lines.emplace_back();
+        std::string word = piece.text;
         while (DisplayWidth(word) > width) {
             std::size_t cut = BytesWithin(word, width);
             lines.back() = word.substr(0, cut);
@@ -140,8 +173,7 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     rows.reserve(regions.size());
     for (const CatalogRegion* region : regions) {
         std::vector<std::string> row{std::to_string(region->id), std::to_string(region->dimension),
-                                     std::to_string(region->entity->tag), IdsText(region->bounding),
-                                     IdsText(region->bounded)};
+                                     TagText(*region->entity), IdsText(region->bounding), IdsText(region->bounded)};
         if (named) row.push_back(region->entity->name);
         if (grouped) row.push_back(PhysicalGroupsText(*region->entity));
         rows.push_back(std::move(row));
@@ -180,7 +212,11 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     std::vector<std::string> headings;
     for (const Column& column : columns) headings.push_back(column.heading);
     writeRow(headings);
-    WriteWrapped(out, "id = 4 × tag + dim", width);
+    // A catalog document's ids need not be made so.
+    if (std::all_of(regions.begin(), regions.end(), [](const CatalogRegion* r) {
+            return r->entity->tag && r->id == 4 * static_cast<int64_t>(*r->entity->tag) + r->entity->dimension;
+        }))
+        WriteWrapped(out, "id = 4 × tag + dim", width);
     for (const std::vector<std::string>& row : rows) writeRow(row);
 }
 

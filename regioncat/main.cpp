@@ -1,7 +1,8 @@
-// regioncat: reads a model with Gmsh, puts one region per entity into a catalog, and shows what the
-// catalog holds, as a table, JSON, a Graphviz graph, an SVG picture or an explorer page. Everything
-// that can be checked is checked before Gmsh runs.
+// regioncat: reads a model with Gmsh, or a catalog document, puts one region per entity into a
+// catalog, and shows what the catalog holds, as a table, JSON, a Graphviz graph, an SVG picture or an
+// explorer page. Everything that can be checked is checked before Gmsh runs.
 #include "CatalogRegions.h"
+#include "DocumentModel.h"
 #include "GmshModel.h"
 #include "GraphOutput.h"
 #include "HtmlOutput.h"
@@ -9,6 +10,7 @@
 #include "JsonOutput.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
+#include "SystemCalls.h"
 #include "TableOutput.h"
 
 #include <CLI/CLI.hpp>
@@ -19,8 +21,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -39,11 +39,13 @@ struct Options {
     std::vector<uint64_t> dimensions;
     std::size_t maxNodes = kDefaultMaxNodes;
     std::size_t width = 0;  // 0: unlimited
+    double layoutTimeout = kDefaultLayoutTimeout;
     bool verbose = false;
     // Which options were given, whatever their value.
     bool regionGiven = false;
     bool widthGiven = false;
     bool depthGiven = false;
+    bool layoutTimeoutGiven = false;
     bool pictureShapeGiven = false;  // --depth, --dimension or --max-nodes
 
     bool DrawsPicture() const { return dot || !svgPath.empty(); }
@@ -56,9 +58,8 @@ struct Options {
 
 // The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region.
 std::size_t DefaultTableWidth() {
-    winsize size{};
-    if (isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 0;
-    return std::max<std::size_t>(size.ws_col, kMinimumTableWidth);
+    std::size_t columns = StdoutTerminalWidth();
+    return columns == 0 ? 0 : std::max(columns, kMinimumTableWidth);
 }
 
 // The regions a picture shows: all, or those around --region; then only --dimension's, keeping the
@@ -74,7 +75,7 @@ std::vector<const CatalogRegion*> PictureRegions(const Options& options, const C
         const std::vector<uint64_t>& kept = options.dimensions;
         shown.erase(std::remove_if(shown.begin(), shown.end(),
                                    [&](const CatalogRegion* region) {
-                                       return region->id != options.region.value_or(0) &&
+                                       return !(options.region && region->id == *options.region) &&
                                               std::find(kept.begin(), kept.end(), region->dimension) == kept.end();
                                    }),
                     shown.end());
@@ -83,7 +84,8 @@ std::vector<const CatalogRegion*> PictureRegions(const Options& options, const C
 }
 
 // The picture first: a picture that cannot be made leaves stdout empty.
-void WriteOutputs(const Options& options, const CatalogRegions& regions, const std::string& dotProgram) {
+void WriteOutputs(const Options& options, const CatalogRegions& regions, const std::string& dotProgram,
+                  Progress& progress) {
     std::optional<RegionNeighbourhood> neighbourhood;
     if (options.region) neighbourhood = NeighbourhoodOf(regions, *options.region);
     std::string graph;
@@ -92,12 +94,13 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
         CheckPictureSize(shown.size(), options.maxNodes, options.PictureOption());
         graph = DotGraph(shown);
     }
-    if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram);
+    if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram, options.layoutTimeout);
     std::string catalogJson;
     if (!options.htmlPath.empty() || (options.json && !neighbourhood))
         catalogJson = JsonText(CatalogJson(options.file, regions.All()));
     if (!options.htmlPath.empty()) WriteHtml(catalogJson, options.PageSettings(), options.htmlPath);
 
+    progress.ClearForOutput();
     if (options.dot) {
         std::cout << graph;
     } else if (options.json) {
@@ -112,7 +115,11 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
 // The checks that need no model, in the order a user fixes them: the command line, then the files.
 // Answers the dot program that --svg runs.
 std::string CheckBeforeReading(Options& options) {
-    if (options.regionGiven) options.region = ParseRegionId("--region", options.regionText);
+    // A document's ids are any the catalog takes; a model's are 4 x tag + dimension, so positive.
+    if (options.regionGiven) {
+        options.region = ParseRegionId("--region", options.regionText,
+                                       IsCatalogDocument(options.file) ? std::numeric_limits<int32_t>::min() : 1);
+    }
     if (options.widthGiven && (options.json || options.dot)) {
         throw UsageError("--width sets the table's width: not with --json or --dot");
     }
@@ -121,8 +128,18 @@ std::string CheckBeforeReading(Options& options) {
             "--depth, --dimension and --max-nodes shape a picture or the page: give --dot, --svg FILE or --html FILE");
     }
     if (options.depthGiven && !options.region) throw UsageError("--depth counts steps from a region: give --region ID");
+    if (options.layoutTimeoutGiven && options.svgPath.empty()) {
+        throw UsageError("--layout-timeout limits how long dot may draw --svg: give --svg FILE");
+    }
+    if (!(options.layoutTimeout > 0)) throw UsageError("--layout-timeout must be a number of seconds above 0");
+    if (options.widthGiven && options.width < kMinimumTableWidth) {
+        throw UsageError("--width must be at least " + std::to_string(kMinimumTableWidth));
+    }
     if (!options.widthGiven) options.width = DefaultTableWidth();
-    if (!options.htmlPath.empty()) CheckOutputPath(options.htmlPath);
+    if (!options.htmlPath.empty()) {
+        if (!ExplorerPageBuilt()) throw UnavailableOutput(kExplorerPageMissing);
+        CheckOutputPath(options.htmlPath);
+    }
     if (!options.svgPath.empty()) {
         CheckOutputPath(options.svgPath);
         return FindDotProgram();
@@ -134,10 +151,12 @@ int Run(Options& options) {
     Progress progress;
     try {
         std::string dotProgram = CheckBeforeReading(options);
-        ModelEntities entities = ReadModelEntities(options.file, options.verbose, progress);
-        ModelCatalog model(entities, progress);
+        const CatalogSource source = IsCatalogDocument(options.file)
+                                         ? ReadCatalogDocument(options.file, progress)
+                                         : ModelSource(ReadModelEntities(options.file, options.verbose, progress));
+        ModelCatalog model(source, progress);
         progress.Begin("reading the catalog and writing the output");
-        WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram);
+        WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram, progress);
         std::cout.flush();
         progress.End();
         if (!std::cout) {
@@ -148,6 +167,10 @@ int Run(Options& options) {
     } catch (const UsageError& error) {
         progress.Interrupt();
         std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
+        return kUsageError;
+    } catch (const UnavailableOutput& error) {
+        progress.Interrupt();
+        std::cerr << "regioncat: " << error.what() << "\n";
         return kUsageError;
     } catch (const RegionNotFound& error) {
         progress.Interrupt();
@@ -181,11 +204,18 @@ const char kFooter[] =
     "\n"
     "Pictures (--dot, --svg) rank regions by dimension, volumes at the top, and show physical groups.\n"
     "Above --max-nodes regions they are refused: draw a part with --region ID [--depth K] or --dimension.\n"
+    "dot may run --layout-timeout seconds; past them it is stopped, FILE is left as it was, and the exit\n"
+    "status is 1.\n"
     "\n"
     "--html FILE: an explorer page, one HTML file that needs no network, holding the document of --json\n"
     "(the whole model's, as window.regioncatModel): a search, each region's neighbourhood and details,\n"
     "filters. It draws the whole model up to --max-nodes regions, else opens on a summary; it opens on\n"
     "--region ID, --depth K and --dimension D[,D...] when they are given.\n"
+    "\n"
+    "A catalog document (a file ending in .json) is a catalog of any producer's: regions with id,\n"
+    "dimension and boundingRegions; share/regioncat/catalog.schema.json describes it. The whole-model\n"
+    "document of --json is one. A document that breaks the schema, or names a bounding region it does\n"
+    "not list, is refused with the JSON pointer of the first bad value.\n"
     "\n"
     "A file of 0 bytes is refused, whatever its format. A .geo file is a Gmsh script and runs as one:\n"
     "open only those you trust.\n"
@@ -193,16 +223,28 @@ const char kFooter[] =
     "Exit status: 0 success, 1 a model that cannot be read or an output that cannot be written,\n"
     "2 a usage error (also an id not in the catalog, or a picture above --max-nodes).";
 
+// A build without Gmsh (the Windows build always) reads catalog documents alone.
+constexpr bool kReadsModels = REGIONCAT_READS_MODELS;
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{
-        "Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
-        "dimension, bounded by the entity's boundary) and shows the catalog: a table by default."};
+    CLI::App app{kReadsModels
+                     ? "Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
+                       "dimension, bounded by the entity's boundary), or reads a catalog document (.json), and shows\n"
+                       "the catalog: a table by default."
+                     : "Reads a catalog document (.json) and shows its catalog: a table by default. This regioncat is\n"
+                       "built without Gmsh: it reads catalog documents alone, no model file (.geo, .msh, .step, ...)."};
     app.footer(kFooter);
+    // CLI11 reads "/name" as an option on Windows; a file path may start so there too.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", "regioncat " REGIONCAT_VERSION);
     Options options;
-    app.add_option("file", options.file, "Model file: .geo, .msh, .step/.stp, .brep/.brp or .iges/.igs")->required();
+    app.add_option("file", options.file,
+                   kReadsModels
+                       ? "Model file: .geo, .msh, .step/.stp, .brep/.brp or .iges/.igs; or a catalog document: .json"
+                       : "Catalog document: .json (this build reads no model file)")
+        ->required();
     CLI::Option* json = app.add_flag("--json", options.json, "Write one JSON document instead of the table");
     app.add_flag("--dot", options.dot, "Write the Graphviz graph (DOT) instead of the table")->excludes(json);
     app.add_option("--svg", options.svgPath, "Also draw the graph into FILE as SVG, with Graphviz's dot (from PATH)")
@@ -217,7 +259,7 @@ int main(int argc, char** argv) {
             ->type_name("K");
     CLI::Option* dimension =
         app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
-            ->type_name("D[,D...]")
+            ->option_text("D[,D...]")  // the whole list's form: a type name alone would get a " ..." after it
             ->delimiter(',')
             ->check(CLI::Range(0, 3).description(""));
     CLI::Option* maxNodes =
@@ -225,9 +267,11 @@ int main(int argc, char** argv) {
             ->type_name("N")
             ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
     CLI::Option* width =
-        app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")
-            ->type_name("N")
-            ->check(CLI::Range(kMinimumTableWidth, std::numeric_limits<std::size_t>::max()).description(""));
+        app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")->type_name("N");
+    CLI::Option* layoutTimeout =
+        app.add_option("--layout-timeout", options.layoutTimeout,
+                       "Stop dot and fail when --svg's layout takes longer than S seconds (default 60)")
+            ->type_name("S");
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);
@@ -240,6 +284,7 @@ int main(int argc, char** argv) {
     options.regionGiven = region->count() > 0;
     options.widthGiven = width->count() > 0;
     options.depthGiven = depth->count() > 0;
+    options.layoutTimeoutGiven = layoutTimeout->count() > 0;
     options.pictureShapeGiven = options.depthGiven || dimension->count() > 0 || maxNodes->count() > 0;
     return Run(options);
 }

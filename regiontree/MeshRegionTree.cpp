@@ -24,18 +24,18 @@ struct EntryIdOf {
 }  // namespace
 
 bool MeshRegionTree::Owns(const TreeNode* node, const char* role) {
-    if (node == nullptr) return failure.Fail("%s is null", role);
+    if (node == nullptr) return failure.Fail(kRegionBadArgument, "%s is null", role);
     // A node of another tree is a live node too, so its id can be read; only this tree's own node
     // is found under it here.
-    if (index.Find(node->Id()) != node) return failure.Fail("%s is a node of another tree", role);
+    if (index.Find(node->Id()) != node) return failure.Fail(kRegionBadArgument, "%s is a node of another tree", role);
     return true;
 }
 
 bool MeshRegionTree::AddNode(std::int32_t id, std::uint16_t dimension, TreeNode** node) {
     if (TreeNode* known = index.Find(id)) {
         if (known->Dimension() != dimension) {
-            return failure.Fail("id %" PRId32 " was added with dimension %u; now %u", id, unsigned(known->Dimension()),
-                                unsigned(dimension));
+            return failure.Fail(kRegionBadArgument, "id %" PRId32 " was added with dimension %u; now %u", id,
+                                unsigned(known->Dimension()), unsigned(dimension));
         }
         *node = known;
         return true;
@@ -44,7 +44,7 @@ bool MeshRegionTree::AddNode(std::int32_t id, std::uint16_t dimension, TreeNode*
         nodes.Reserve(1);
         index.Reserve(index.Size() + 1);
     } catch (const std::bad_alloc&) {
-        return failure.Fail("out of memory adding id %" PRId32, id);
+        return failure.Fail(kRegionOutOfMemory, "out of memory adding id %" PRId32, id);
     }
     *node = nodes.Emplace(id, dimension);
     index.Insert(*node);
@@ -56,7 +56,8 @@ bool MeshRegionTree::LinkNodes(TreeNode* parent, TreeNode* child) {
     try {
         links.Reserve(1);
     } catch (const std::bad_alloc&) {
-        return failure.Fail("out of memory linking id %" PRId32 " to id %" PRId32, parent->Id(), child->Id());
+        return failure.Fail(kRegionOutOfMemory, "out of memory linking id %" PRId32 " to id %" PRId32, parent->Id(),
+                            child->Id());
     }
     parent->AppendLink(links.Emplace(), child);
     return true;
@@ -64,24 +65,28 @@ bool MeshRegionTree::LinkNodes(TreeNode* parent, TreeNode* child) {
 
 bool MeshRegionTree::CheckEntries(std::size_t count, const std::int32_t* ids, const std::uint16_t* dimensions,
                                   const std::size_t* childOffsets, const std::size_t* childIndices) {
-    if (ids == nullptr && count > 0) return failure.Fail("ids is null with count %zu", count);
-    if (dimensions == nullptr && count > 0) return failure.Fail("dimensions is null with count %zu", count);
-    if (childOffsets == nullptr) return failure.Fail("childOffsets is null; it has count + 1 = %zu entries", count + 1);
-    if (childOffsets[0] != 0) return failure.Fail("entry 0: childOffsets[0] is %zu, not 0", childOffsets[0]);
+    if (ids == nullptr && count > 0) return failure.Fail(kRegionBadArgument, "ids is null with count %zu", count);
+    if (dimensions == nullptr && count > 0)
+        return failure.Fail(kRegionBadArgument, "dimensions is null with count %zu", count);
+    if (childOffsets == nullptr)
+        return failure.Fail(kRegionBadArgument, "childOffsets is null; it has count + 1 = %zu entries", count + 1);
+    if (childOffsets[0] != 0)
+        return failure.Fail(kRegionBadArgument, "entry 0: childOffsets[0] is %zu, not 0", childOffsets[0]);
     for (std::size_t entry = 0; entry < count; ++entry) {
         if (childOffsets[entry + 1] < childOffsets[entry]) {
-            return failure.Fail("entry %zu: childOffsets[%zu] = %zu is below childOffsets[%zu] = %zu", entry, entry + 1,
+            return failure.Fail(kRegionBadArgument,
+                                "entry %zu: childOffsets[%zu] = %zu is below childOffsets[%zu] = %zu", entry, entry + 1,
                                 childOffsets[entry + 1], entry, childOffsets[entry]);
         }
     }
     const std::size_t linkCount = childOffsets[count];
     if (childIndices == nullptr && linkCount > 0)
-        return failure.Fail("childIndices is null with childOffsets[%zu] = %zu", count, linkCount);
+        return failure.Fail(kRegionBadArgument, "childIndices is null with childOffsets[%zu] = %zu", count, linkCount);
     for (std::size_t entry = 0; entry < count; ++entry) {
         for (std::size_t k = childOffsets[entry]; k < childOffsets[entry + 1]; ++k) {
             if (childIndices[k] >= count) {
-                return failure.Fail("entry %zu: childIndices[%zu] = %zu is not below count %zu", entry, k,
-                                    childIndices[k], count);
+                return failure.Fail(kRegionBadArgument, "entry %zu: childIndices[%zu] = %zu is not below count %zu",
+                                    entry, k, childIndices[k], count);
             }
         }
     }
@@ -105,7 +110,8 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
             const std::int32_t id = ids[entry];
             if (TreeNode* known = index.Find(id)) {
                 if (known->Dimension() != dimensions[entry]) {
-                    return failure.Fail("entry %zu: id %" PRId32 " was added with dimension %u; now %u", entry, id,
+                    return failure.Fail(kRegionBadArgument,
+                                        "entry %zu: id %" PRId32 " was added with dimension %u; now %u", entry, id,
                                         unsigned(known->Dimension()), unsigned(dimensions[entry]));
                 }
                 entryNodes[entry] = known;
@@ -116,7 +122,8 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
                 newIds.Insert(entry);
                 firstEntryOf[entry] = entry;
             } else if (dimensions[first] != dimensions[entry]) {
-                return failure.Fail("entry %zu: id %" PRId32 " was given dimension %u at entry %zu; now %u", entry, id,
+                return failure.Fail(kRegionBadArgument,
+                                    "entry %zu: id %" PRId32 " was given dimension %u at entry %zu; now %u", entry, id,
                                     unsigned(dimensions[first]), first, unsigned(dimensions[entry]));
             } else {
                 firstEntryOf[entry] = first;
@@ -144,10 +151,10 @@ bool MeshRegionTree::AddNodes(std::size_t count, const std::int32_t* ids, const 
         }
         return true;
     } catch (const std::bad_alloc&) {
-        return failure.Fail("out of memory adding %zu entries with %zu links", count, linkCount);
+        return failure.Fail(kRegionOutOfMemory, "out of memory adding %zu entries with %zu links", count, linkCount);
     } catch (const std::length_error&) {
         // A vector of one element per entry cannot be that long, whatever the memory.
-        return failure.Fail("%zu entries are more than a tree can hold", count);
+        return failure.Fail(kRegionBadArgument, "%zu entries are more than a tree can hold", count);
     }
 }
 

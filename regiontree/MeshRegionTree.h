@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "FailureMessage.h"
+#include "CompanionFailure.h"
 #include "IdTable.h"
 #include "StablePool.h"
 #include "TreeNode.h"
@@ -35,8 +35,8 @@ public:
     bool Owns(const TreeNode* node, const char* role);
 
     // Where a call on the tree records why it failed.
-    FailureMessage& Failure() { return failure; }
-    const char* LastError() const { return failure.Text(); }
+    Companions::FailureRecord& Failure() { return failure; }
+    const Companions::FailureRecord& LastFailure() const { return failure; }
 
 private:
     bool CheckEntries(std::size_t count, const std::int32_t* ids, const std::uint16_t* dimensions,
@@ -45,7 +45,7 @@ private:
     StablePool<TreeNode> nodes;
     StablePool<SubRegionLink> links;
     NodeIndex index{nullptr, NodeIdOf{}};
-    FailureMessage failure;
+    Companions::FailureRecord failure;
 };
 
 }  // namespace TreeBuilder

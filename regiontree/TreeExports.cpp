@@ -1,22 +1,23 @@
 // The builder's exported C functions over its model. A C caller cannot catch C++ exceptions, so none
-// leaves here: the model reports every failure as a message, and a failure with no tree to hold its
-// message is kept per thread.
+// leaves here: the model reports every failure as a message and a kind, and a failure with no tree
+// to hold them is kept per thread.
 #include <exception>
 #include <new>
 #include <vector>
 
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/regiontree.h>
-#include "FailureMessage.h"
+#include "CompanionFailure.h"
 #include "TreeHandleCasts.h"
 
+using Kvr::Companions::AsRegion;
+using Kvr::Companions::FailureRecord;
+using Kvr::Companions::StatusOf;
 using Kvr::DataInterfaces::IMesh;
 using Kvr::DataInterfaces::IRegion;
 using Kvr::SupportedInterface::QueryInterface;
 using Kvr::TreeBuilder::AsNode;
-using Kvr::TreeBuilder::AsRegion;
 using Kvr::TreeBuilder::AsTree;
-using Kvr::TreeBuilder::FailureMessage;
 using Kvr::TreeBuilder::MeshRegionTree;
 using Kvr::TreeBuilder::ToHandle;
 using Kvr::TreeBuilder::ToMeshRegionHandle;
@@ -25,28 +26,32 @@ using Kvr::TreeBuilder::WriteHandles;
 
 namespace {
 
-thread_local FailureMessage failureWithoutTree;
+thread_local FailureRecord failureWithoutTree;
 
-RegionStatus StatusOf(bool succeeded) { return succeeded ? kRegionSuccess : kRegionFailure; }
+// The record that a call on `tree` reads back: the tree's own, or this thread's without a tree.
+const FailureRecord& FailureOf(RegionTreeHandle tree) {
+    return tree ? AsTree(tree)->LastFailure() : failureWithoutTree;
+}
 
 }  // namespace
 
 RegionStatus RCTB_CreateTree(RegionTreeHandle* tree) {
-    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail("tree out-pointer is null"));
+    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "tree out-pointer is null"));
     *tree = ToHandle(new (std::nothrow) MeshRegionTree);
-    return *tree ? kRegionSuccess : StatusOf(failureWithoutTree.Fail("out of memory making a tree"));
+    return *tree ? kRegionSuccess
+                 : StatusOf(failureWithoutTree.Fail(kRegionOutOfMemory, "out of memory making a tree"));
 }
 
 void RCTB_FreeTree(RegionTreeHandle tree) { delete AsTree(tree); }
 
-const char* RCTB_LastError(RegionTreeHandle tree) {
-    return tree ? AsTree(tree)->LastError() : failureWithoutTree.Text();
-}
+const char* RCTB_LastError(RegionTreeHandle tree) { return FailureOf(tree).Text(); }
+
+RegionFailureKind RCTB_LastErrorKind(RegionTreeHandle tree) { return FailureOf(tree).Kind(); }
 
 RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension, RegionTreeNodeHandle* node) {
     if (node != nullptr) *node = nullptr;  // a failure writes null, a null tree's too
-    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail("tree is null"));
-    if (node == nullptr) return StatusOf(AsTree(tree)->Failure().Fail("node out-pointer is null"));
+    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "tree is null"));
+    if (node == nullptr) return StatusOf(AsTree(tree)->Failure().Fail(kRegionBadArgument, "node out-pointer is null"));
     TreeNode* added = nullptr;
     const bool succeeded = AsTree(tree)->AddNode(id, dimension, &added);
     *node = ToHandle(added);
@@ -54,12 +59,12 @@ RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension,
 }
 
 RegionStatus RCTB_LinkNodes(RegionTreeHandle tree, RegionTreeNodeHandle parent, RegionTreeNodeHandle child) {
-    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail("tree is null"));
+    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "tree is null"));
     return StatusOf(AsTree(tree)->LinkNodes(AsNode(parent), AsNode(child)));
 }
 
 RegionStatus RCTB_SetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void* data) {
-    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail("tree is null"));
+    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "tree is null"));
     if (!AsTree(tree)->Owns(AsNode(node), "node")) return kRegionFailure;
     AsNode(node)->SetData(data);
     return kRegionSuccess;
@@ -67,8 +72,8 @@ RegionStatus RCTB_SetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, 
 
 RegionStatus RCTB_GetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void** data) {
     if (data != nullptr) *data = nullptr;
-    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail("tree is null"));
-    if (data == nullptr) return StatusOf(AsTree(tree)->Failure().Fail("data out-pointer is null"));
+    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "tree is null"));
+    if (data == nullptr) return StatusOf(AsTree(tree)->Failure().Fail(kRegionBadArgument, "data out-pointer is null"));
     if (!AsTree(tree)->Owns(AsNode(node), "node")) return kRegionFailure;
     *data = AsNode(node)->Data();
     return kRegionSuccess;
@@ -76,8 +81,8 @@ RegionStatus RCTB_GetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, 
 
 RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNodeHandle node, MeshRegionHandle* root) {
     if (root != nullptr) *root = nullptr;
-    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail("tree is null"));
-    if (root == nullptr) return StatusOf(AsTree(tree)->Failure().Fail("root out-pointer is null"));
+    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "tree is null"));
+    if (root == nullptr) return StatusOf(AsTree(tree)->Failure().Fail(kRegionBadArgument, "root out-pointer is null"));
     if (!AsTree(tree)->Owns(AsNode(node), "node")) return kRegionFailure;
     *root = ToMeshRegionHandle(AsNode(node));
     return kRegionSuccess;
@@ -85,7 +90,7 @@ RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNodeHandle node
 
 RegionStatus RCTB_AddNodes(RegionTreeHandle tree, size_t count, const int32_t* ids, const uint16_t* dimensions,
                            const size_t* childOffsets, const size_t* childIndices, RegionTreeNodeHandle* nodes) {
-    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail("tree is null"));
+    if (tree == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "tree is null"));
     std::vector<TreeNode*> entryNodes;
     if (!AsTree(tree)->AddNodes(count, ids, dimensions, childOffsets, childIndices, entryNodes)) return kRegionFailure;
     if (nodes != nullptr) WriteHandles(entryNodes, nodes);
@@ -93,23 +98,28 @@ RegionStatus RCTB_AddNodes(RegionTreeHandle tree, size_t count, const int32_t* i
 }
 
 RegionStatus RCTB_GetRegionNodeData(RegionHandle regionHandle, void** data) {
-    if (data == nullptr) return StatusOf(failureWithoutTree.Fail("data out-pointer is null"));
+    if (data == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "data out-pointer is null"));
     *data = nullptr;
     IRegion* region = AsRegion(regionHandle);
-    if (region == nullptr) return StatusOf(failureWithoutTree.Fail("region is null"));
+    if (region == nullptr) return StatusOf(failureWithoutTree.Fail(kRegionBadArgument, "region is null"));
     // The region hands out the mesh it was imported with; only the builder's nodes are that mesh.
     // A query that throws passes out as a failure: no exception may reach a C caller.
     IMesh* mesh = nullptr;
     try {
         mesh = QueryInterface<IMesh>(region);
+    } catch (const std::bad_alloc& error) {
+        return StatusOf(
+            failureWithoutTree.Fail(kRegionOutOfMemory, "asking the region for its mesh failed: %s", error.what()));
     } catch (const std::exception& error) {
-        return StatusOf(failureWithoutTree.Fail("asking the region for its mesh failed: %s", error.what()));
+        return StatusOf(
+            failureWithoutTree.Fail(kRegionCallerException, "asking the region for its mesh failed: %s", error.what()));
     } catch (...) {
-        return StatusOf(failureWithoutTree.Fail("asking the region for its mesh failed"));
+        return StatusOf(failureWithoutTree.Fail(kRegionCallerException, "asking the region for its mesh failed"));
     }
     const TreeNode* node = dynamic_cast<const TreeNode*>(mesh);
     if (node == nullptr) {
-        return StatusOf(failureWithoutTree.Fail("region %lld was not imported from a tree of the builder",
+        return StatusOf(failureWithoutTree.Fail(kRegionBadArgument,
+                                                "region %lld was not imported from a tree of the builder",
                                                 static_cast<long long>(region->Id())));
     }
     *data = node->Data();

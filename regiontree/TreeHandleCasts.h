@@ -1,12 +1,13 @@
-// The one place where the builder's opaque handles turn into its objects and back, and where it
-// reads the catalog's region handles. A handle is always the object's address as the named type.
+// The one place where the builder's own opaque handles turn into its objects and back. A handle is
+// always the object's address as the named type. The catalog's handles are cast where every
+// companion casts them (CompanionHandleCasts.h).
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-#include <regioncatalog/RegionInterfaces.h>
 #include <regioncatalog/regiontree.h>
+#include "CompanionHandleCasts.h"
 #include "MeshRegionTree.h"
 
 namespace Kvr {
@@ -16,12 +17,9 @@ inline MeshRegionTree* AsTree(RegionTreeHandle tree) { return reinterpret_cast<M
 inline RegionTreeHandle ToHandle(MeshRegionTree* tree) { return reinterpret_cast<RegionTreeHandle>(tree); }
 inline TreeNode* AsNode(RegionTreeNodeHandle node) { return reinterpret_cast<TreeNode*>(node); }
 inline RegionTreeNodeHandle ToHandle(TreeNode* node) { return reinterpret_cast<RegionTreeNodeHandle>(node); }
-// The catalog reads a root handle as the address of its IMeshRegion.
+// A node is the root of an import through its IMeshRegion face.
 inline MeshRegionHandle ToMeshRegionHandle(TreeNode* node) {
-    return reinterpret_cast<MeshRegionHandle>(static_cast<DataInterfaces::IMeshRegion*>(node));
-}
-inline DataInterfaces::IRegion* AsRegion(RegionHandle region) {
-    return reinterpret_cast<DataInterfaces::IRegion*>(region);
+    return Companions::ToMeshRegionHandle(static_cast<DataInterfaces::IMeshRegion*>(node));
 }
 
 // Writes the handle of each node to the caller's array, element by element: the array holds handles,

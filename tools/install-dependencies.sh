@@ -1,19 +1,20 @@
 #!/bin/sh
-# Installs the Debian packages the build needs, only when one is missing, and the graph library of
-# regioncat's explorer page with npm.
+# Installs the Debian packages the build needs, only when one is missing, and with npm the graph
+# library of regioncat's explorer page and eslint for its script.
 #   install-dependencies.sh          everything: library, tests, sanitizers, clang + libc++, fuzzing,
 #                                    memcheck, benchmarks, regioncat and its browser tests, the Python
-#                                    package, the API reference, the Debian package, Windows + Wine
+#                                    package, the API reference, the Debian package, Windows + Wine,
+#                                    the formatters and linters of tools/format.sh
 #   install-dependencies.sh --demo   only what building the library and its demo needs
 set -eu
 
 demo_packages="cmake ninja-build g++ libboost-dev"
 all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib valgrind clang libc++-dev
     libc++abi-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev graphviz libexpat1-dev python3-jsonschema
+    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev libvalijson-dev graphviz libexpat1-dev python3-jsonschema
     chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file
     python3-venv python3-setuptools python3-wheel python3-pip pybind11-dev python3-numpy python3-gmsh
-    python3-networkx python3-hypothesis"
+    python3-networkx clang-format-14 black shellcheck python3-mypy python3-hypothesis"
 
 explorer=""
 case "${1:-}" in

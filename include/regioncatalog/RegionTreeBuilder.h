@@ -1,6 +1,7 @@
 /// \file
 /// The tree builder's C++ face, header-only over the C functions of regiontree.h: a tree that frees
-/// itself, nodes as values, failures as exceptions carrying the builder's message, and a typed import.
+/// itself, nodes as values, failures as exceptions carrying the builder's message and kind, and a typed
+/// import.
 /// Installed as <regioncatalog/RegionTreeBuilder.h>; link RegionCatalog::regiontree (pkg-config regiontree).
 #pragma once
 
@@ -19,18 +20,27 @@ namespace Kvr {
 namespace TreeBuilder {
 
 /// Thrown by every failed call of this face; what() is the builder's message, such as
-/// "id 5 was added with dimension 1; now 2".
+/// "id 5 was added with dimension 1; now 2", and Kind() its kind. Memory that runs out in the builder
+/// is this error too, of kind kRegionOutOfMemory.
 class RegionTreeError : public std::runtime_error {
 public:
-    /// Carries `message` as what().
-    explicit RegionTreeError(const std::string& message) : std::runtime_error(message) {}
+    /// Carries `message` as what() and `kind` as Kind().
+    explicit RegionTreeError(const std::string& message, RegionFailureKind kind = kRegionBadArgument)
+        : std::runtime_error(message), kind(kind) {}
+    /// The kind of the failure (regionfailure.h): kRegionBadArgument, kRegionOutOfMemory or
+    /// kRegionCallerException.
+    RegionFailureKind Kind() const noexcept { return kind; }
+
+private:
+    RegionFailureKind kind;
 };
 
 /// What the face's inline functions share; not for callers.
 namespace detail {
-/// Throws RegionTreeError with the message of RCTB_LastError(tree) when `status` is a failure.
+/// Throws RegionTreeError with the message and kind of the tree's last failure when `status` is a
+/// failure.
 inline void Check(RegionStatus status, RegionTreeHandle tree) {
-    if (status != kRegionSuccess) throw RegionTreeError(RCTB_LastError(tree));
+    if (status != kRegionSuccess) throw RegionTreeError(RCTB_LastError(tree), RCTB_LastErrorKind(tree));
 }
 }  // namespace detail
 

@@ -11,8 +11,18 @@
  * `regions`, whose handles are borrowed from the catalog like every region handle.
  *
  * Status: every function that returns RegionStatus answers kRegionSuccess (0) or kRegionFailure (1).
- * On failure nothing is made, a non-null out-pointer receives null and RCCA_LastError says why. No
- * function crashes on a null argument, and none lets a C++ exception out.
+ * On failure nothing is made, a non-null out-pointer receives null, RCCA_LastError says why and
+ * RCCA_LastErrorKind what kind of failure it was. No function crashes on a null argument, and none
+ * lets a C++ exception out.
+ *
+ * Kinds of failure (RegionFailureKind, regionfailure.h), recorded with each message on the thread
+ * of the call:
+ *   - kRegionBadArgument: the catalog or the out-pointer is null;
+ *   - kRegionOutOfMemory: memory ran out, in this library or in an object of the catalog that threw
+ *     std::bad_alloc;
+ *   - kRegionCallerException: an object of the catalog (the catalog, a region, its info or an
+ *     iterator, of whatever implementation) threw anything else; the message says what.
+ * A call that succeeds changes neither the message nor the kind: both describe the last failure.
  *
  * Iterators: a catalog owns one iterator and each region's info one iterator over its bounding
  * regions, whose positions everyone who holds them shares. The call walks them all and puts each
@@ -28,6 +38,7 @@
 #include <stdint.h>
 
 #include <regioncatalog/regioncatalog.h>
+#include <regioncatalog/regionfailure.h>
 
 /** Marks the library's exported functions: visible when building it outside Windows. */
 #if defined(REGIONARRAYS_BUILD) && !defined(_WIN32)
@@ -87,7 +98,8 @@ typedef struct RegionCatalogArrays {
  * @param arrays receives the arrays, freed with RCCA_FreeArrays; receives null on failure. Null
  *        fails ("arrays out-pointer is null").
  * @return kRegionSuccess, or kRegionFailure when an argument is null, when memory runs out ("out of
- *         memory ..."), or when an object of the catalog throws (the message says what it threw).
+ *         memory ..."), or when an object of the catalog throws (the message says what it threw);
+ *         RCCA_LastErrorKind tells them apart.
  */
 RCCA_EXPORT RegionStatus RCCA_ReadCatalog(RegionCatalogInterface catalog, RegionCatalogArrays** arrays);
 
@@ -105,6 +117,14 @@ RCCA_EXPORT void RCCA_FreeArrays(RegionCatalogArrays* arrays);
  *         the next call on this thread. Never null.
  */
 RCCA_EXPORT const char* RCCA_LastError(void);
+
+/**
+ * The kind of the failure that RCCA_LastError describes, on this thread.
+ *
+ * @return kRegionBadArgument, kRegionOutOfMemory or kRegionCallerException; kRegionNoFailure when no
+ *         call on this thread has failed.
+ */
+RCCA_EXPORT RegionFailureKind RCCA_LastErrorKind(void);
 
 #ifdef __cplusplus
 }

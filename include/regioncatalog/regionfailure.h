@@ -5,7 +5,8 @@
  *
  * A failed RCTB_ call records its kind in its tree (RCTB_LastErrorKind), a failed RCCA_ call on its
  * thread (RCCA_LastErrorKind). The message (RCTB_LastError, RCCA_LastError) stays as it was: it says
- * what went wrong, the kind says what the caller can do about it.
+ * what went wrong, the kind says what the caller can do about it. Message and kind are recorded
+ * together and always describe the same failure; a call that succeeds changes neither.
  */
 #ifndef REGIONFAILURE_H
 #define REGIONFAILURE_H
@@ -16,7 +17,7 @@
 typedef int32_t RegionFailureKind;
 /** The values of RegionFailureKind. */
 enum {
-    /** No failure recorded: the last call succeeded, or none was made. */
+    /** No failure recorded: no call has failed yet (on the tree, or on this thread). */
     kRegionNoFailure = 0,
     /** An argument was null, out of range or inconsistent with the others; the message names it. */
     kRegionBadArgument = 1,

@@ -15,8 +15,19 @@
  *
  * Status: every function that returns RegionStatus answers kRegionSuccess (0) or kRegionFailure (1).
  * On failure nothing in the tree is changed, a single out-pointer that is not null receives null (the
- * `nodes` array of RCTB_AddNodes is left as it was), and RCTB_LastError says why. A null out-pointer
- * makes the call fail. No function crashes on a null argument, and none lets a C++ exception out.
+ * `nodes` array of RCTB_AddNodes is left as it was), RCTB_LastError says why and RCTB_LastErrorKind
+ * what kind of failure it was. A null out-pointer makes the call fail. No function crashes on a null
+ * argument, and none lets a C++ exception out.
+ *
+ * Kinds of failure (RegionFailureKind, regionfailure.h), recorded with each message:
+ *   - kRegionBadArgument: a null tree, node, region or out-pointer, a node of another tree, an id
+ *     taken with another dimension, bulk arrays that do not fit together, a region the builder did
+ *     not make;
+ *   - kRegionOutOfMemory: memory ran out; the tree is as it was;
+ *   - kRegionCallerException: the region given to RCTB_GetRegionNodeData threw when asked for its
+ *     mesh (a region of another catalog implementation; the message says what it threw). That is the
+ *     builder's only call into an object of the caller's: no other call answers this kind.
+ * A call that succeeds changes neither the message nor the kind: both describe the last failure.
  *
  * Threads: one thread at a time per tree, imports from it included (an import moves the positions of
  * the tree's sub-region iterators). Different trees may be used on different threads.
@@ -28,6 +39,7 @@
 #include <stdint.h>
 
 #include <regioncatalog/regioncatalog.h>
+#include <regioncatalog/regionfailure.h>
 
 #if defined(REGIONTREE_BUILD) && !defined(_WIN32)
 #  define RCTB_EXPORT __attribute__((visibility("default")))
@@ -53,6 +65,9 @@ RCTB_EXPORT void RCTB_FreeTree(RegionTreeHandle tree);
  * call on it. Null tree: the last failure of a call on this thread that had no tree to record it in.
  * Never null itself. */
 RCTB_EXPORT const char* RCTB_LastError(RegionTreeHandle tree);
+/** The kind of the failure that RCTB_LastError(tree) describes, kRegionNoFailure if none; the same
+ * null-tree rule. */
+RCTB_EXPORT RegionFailureKind RCTB_LastErrorKind(RegionTreeHandle tree);
 
 /** Adds the node `id` (any 32-bit value) of `dimension` and writes it to *node. An id already in the
  * tree with the same dimension answers that same node; with another dimension the call fails

@@ -8,19 +8,20 @@ import os
 import signal
 import subprocess
 import sys
-from typing import NamedTuple, Tuple
+import typing
 
 import numpy as np
 
 from . import _gmsh_reader
-from ._core import Catalog, Tree
+from ._catalog import Catalog
+from ._core import Tree
 
 
 class GmshError(RuntimeError):
     """Gmsh could not read a model: its message, or how its process ended."""
 
 
-class PhysicalGroup(NamedTuple):
+class PhysicalGroup(typing.NamedTuple):
     """A physical group of Gmsh's: its dimension, tag and name ("" when it has none)."""
 
     dimension: int
@@ -28,14 +29,14 @@ class PhysicalGroup(NamedTuple):
     name: str
 
 
-class GmshEntity(NamedTuple):
+class GmshEntity(typing.NamedTuple):
     """The `data` of a region read from Gmsh: the entity's dimension, tag and name ("" when it has
     none), and the physical groups it is in, in Gmsh's order."""
 
     dimension: int
     tag: int
     name: str
-    physical_groups: Tuple[PhysicalGroup, ...]
+    physical_groups: typing.Tuple[PhysicalGroup, ...]
 
 
 _READER = os.path.abspath(_gmsh_reader.__file__)

@@ -1,11 +1,13 @@
-// What the Python objects do in C++: imports that keep their trees, reads through the arrays
-// library, and a region's relations.
+// What the state behind the Python objects does in C++: bulk adds, imports that keep their trees,
+// reads through the arrays library, and a region's relations through its interfaces.
 #include "Objects.h"
 
 #include <algorithm>
-#include <new>
+#include <limits>
 
-#include <regioncatalog/InterfaceQuery.h>
+#include <StrictInfoQuery.h>
+
+#include "Arguments.h"
 
 namespace py = pybind11;
 
@@ -15,20 +17,28 @@ using Kvr::DataInterfaces::IRegionInfo;
 
 namespace rcpython {
 
-ArraysPtr ReadArrays(RegionCatalogHandle catalog) {
-    RegionCatalogInterface face = nullptr;
-    CKRC_GetIRegionCatalog(catalog, &face);
-    RegionCatalogArrays* arrays = nullptr;
-    if (RCCA_ReadCatalog(face, &arrays) != kRegionSuccess) {
-        const std::string message = RCCA_LastError();
-        if (message.rfind("out of memory", 0) == 0) throw std::bad_alloc();
-        throw std::runtime_error(message);
-    }
-    return ArraysPtr(arrays);
+BulkArrays ReadBulk(py::handle ids, py::handle dimensions, py::handle childOffsets, py::handle childIndices) {
+    constexpr std::int64_t kIndexMax = std::numeric_limits<std::int64_t>::max();
+    return BulkArrays{IntegersAs<std::int32_t>(ids, "ids", std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()),
+                      IntegersAs<std::uint16_t>(dimensions, "dimensions", 0, std::numeric_limits<std::uint16_t>::max()),
+                      IntegersAs<std::size_t>(childOffsets, "child_offsets", 0, kIndexMax),
+                      IntegersAs<std::size_t>(childIndices, "child_indices", 0, kIndexMax)};
 }
 
-std::shared_ptr<const RegionCatalogArrays> CatalogState::Snapshot() {
-    if (!snapshot) snapshot = ReadArrays(catalog.Handle());
+std::vector<RegionTreeNodeHandle> AddBulk(TreeState& tree, const BulkArrays& bulk) {
+    const std::vector<Kvr::TreeBuilder::RegionTreeNode> made =
+        tree.tree.AddNodes(bulk.ids, bulk.dimensions, bulk.childOffsets, bulk.childIndices);
+    std::vector<RegionTreeNodeHandle> nodes;
+    nodes.reserve(made.size());
+    for (const Kvr::TreeBuilder::RegionTreeNode& node : made) nodes.push_back(node.Handle());
+    return nodes;
+}
+
+const std::shared_ptr<const Snapshot>& CatalogState::Current() {
+    if (!snapshot)
+        snapshot =
+            std::make_shared<const Snapshot>(Snapshot{Kvr::RegionArrays::ReadCatalog(catalog.Handle()), generation});
     return snapshot;
 }
 
@@ -38,19 +48,21 @@ void CatalogState::Import(const std::vector<Node>& roots) {
     }
     // Also when an import throws: what it registered stays.
     snapshot.reset();
+    ++generation;
     for (const Node& root : roots)
         catalog.Import(Kvr::TreeBuilder::RegionTreeNode(root.tree->tree.Handle(), root.handle));
 }
 
-IRegionInfo* InfoOf(IRegion* region) {
-    const Kvr::SupportedInterface::InterfaceID& identity = Kvr::SupportedInterface::InterfaceIdOf<IRegionInfo>();
-    if (!region->Supports(identity)) return nullptr;
-    return static_cast<IRegionInfo*>(region->GetInterface(identity).object);
+void CatalogState::Import(const std::shared_ptr<TreeState>& tree, const std::vector<RegionTreeNodeHandle>& roots) {
+    if (std::find(trees.begin(), trees.end(), tree) == trees.end()) trees.push_back(tree);
+    snapshot.reset();
+    ++generation;
+    for (RegionTreeNodeHandle root : roots) catalog.Import(Kvr::TreeBuilder::RegionTreeNode(tree->tree.Handle(), root));
 }
 
 std::vector<IRegion*> BoundsOf(IRegion* region) {
     std::vector<IRegion*> bounds;
-    IRegionInfo* info = InfoOf(region);
+    IRegionInfo* info = Kvr::Companions::StrictInfoOf(*region);
     if (info == nullptr) return bounds;
     IIterator<IRegion>& iterator = *info->GetBoundingRegions();
     bounds.reserve(iterator.Count());
@@ -58,22 +70,6 @@ std::vector<IRegion*> BoundsOf(IRegion* region) {
     while (iterator.Next(1)) bounds.push_back(iterator.Current());
     iterator.Reset();
     return bounds;
-}
-
-std::vector<IRegion*> BoundedBy(CatalogState& catalog, IRegion* region) {
-    const std::shared_ptr<const RegionCatalogArrays> arrays = catalog.Snapshot();
-    // The walk goes in key order, the id read as unsigned.
-    const auto key = static_cast<std::uint64_t>(region->Id());
-    const std::int64_t* found =
-        std::lower_bound(arrays->ids, arrays->ids + arrays->count, key,
-                         [](std::int64_t id, std::uint64_t sought) { return static_cast<std::uint64_t>(id) < sought; });
-    std::vector<IRegion*> bounded;
-    const auto position = static_cast<std::size_t>(found - arrays->ids);
-    if (position == arrays->count || reinterpret_cast<IRegion*>(arrays->regions[position]) != region) return bounded;
-    for (std::int64_t k = arrays->boundedOffsets[position]; k < arrays->boundedOffsets[position + 1]; ++k) {
-        bounded.push_back(reinterpret_cast<IRegion*>(arrays->regions[arrays->boundedIndices[k]]));
-    }
-    return bounded;
 }
 
 }  // namespace rcpython

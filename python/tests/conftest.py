@@ -1,5 +1,5 @@
-"""Shared helpers of the package's tests: the repository's root, a model with shared nodes, cycles
-and repeated links, built both ways, and Gmsh's tutorials as plain files."""
+"""Shared helpers of the package's tests: the repository's root, regioncat, a model with shared
+nodes, cycles and repeated links, built both ways, and Gmsh's tutorials as plain files."""
 
 import gzip
 import os
@@ -21,6 +21,18 @@ settings.register_profile(
 settings.load_profile("quick")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def regioncat():
+    """regioncat of the Linux build, or the one REGIONCATALOG_REGIONCAT names (then it must exist)."""
+    named = os.environ.get("REGIONCATALOG_REGIONCAT")
+    if named:
+        assert os.access(named, os.X_OK), f"REGIONCATALOG_REGIONCAT={named} is not a program"
+        return named
+    built = os.path.join(ROOT, "build", "linux", "regioncat", "regioncat")
+    if not os.access(built, os.X_OK):
+        pytest.skip("regioncat is not built (build/linux)")
+    return built
 
 
 def tangled_arrays(count, seed):

@@ -3,6 +3,7 @@ iteration, the bulk forms and their refusals, networkx."""
 
 import array
 import itertools
+import warnings
 
 import numpy as np
 import pytest
@@ -31,9 +32,9 @@ def test_a_tree_imported_reads_back_region_by_region():
     assert len(catalog) == 5
     assert [(r.id, r.dimension) for r in catalog] == [(1, 2), (2, 1), (3, 0), (4, 0), (-1, 1)]
     one = catalog[1]
-    assert one.bounds == (catalog[2], catalog[3])
-    assert catalog[3].bounded_by == (one, catalog[2])
-    assert catalog[4].bounded_by == (catalog[-1],)
+    assert one.bounding_regions == (catalog[2], catalog[3])
+    assert catalog[3].bounded_regions == (one, catalog[2])
+    assert catalog[4].bounded_regions == (catalog[-1],)
     assert (one.name, one.display_name, repr(one)) == ("1", "1", "Region(id=1, dimension=2)")
     assert (one.data, catalog[2].data, catalog[4].data) == ("one", None, {"kind": "point"})
     assert (
@@ -44,9 +45,119 @@ def test_a_tree_imported_reads_back_region_by_region():
     assert len({catalog[1], catalog[1], catalog[2]}) == 2
 
 
+class Index:
+    """An integer of the caller's own type: what operator.index accepts."""
+
+    def __init__(self, value):
+        self.value = value
+
+    def __index__(self):
+        return self.value
+
+
+class BrokenIndex:
+    def __index__(self):
+        raise ArithmeticError("no index today")
+
+
+ID_FORMS = [
+    ("numpy int64", np.int64(-1), -1),
+    ("numpy int32", np.int32(4), 4),
+    ("numpy uint8", np.uint8(3), 3),
+    ("numpy 0-d array", np.array(2), 2),
+    ("an id out of the package's own arrays", None, 1),
+    ("True, which is 1 as for a dict", True, 1),
+    ("an object with __index__", Index(2), 2),
+]
+
+
+@pytest.mark.parametrize("name, key, expected", ID_FORMS, ids=[row[0] for row in ID_FORMS])
+def test_any_integer_is_an_id(name, key, expected):
+    catalog, _ = small_catalog()
+    if key is None:
+        key = catalog.arrays().ids[0]
+    assert key in catalog
+    assert catalog[key].id == expected and catalog.get(key).id == expected
+    tree = rc.Tree()
+    node = tree.add(key, np.uint16(1))
+    assert (node.id, node.dimension) == (expected, 1)
+
+
+def test_the_old_relation_names_warn_and_answer_as_the_new_ones():
+    catalog, _ = small_catalog()
+    three = catalog[3]
+    for old, new in [("bounds", "bounding_regions"), ("bounded_by", "bounded_regions")]:
+        with pytest.warns(
+            DeprecationWarning, match=f"Region.{old} .* 2.0: use Region.{new}"
+        ) as seen:
+            answer = getattr(three, old)
+        assert answer == getattr(three, new)
+        assert seen[0].filename == __file__, "the warning names the caller's line"
+        with warnings.catch_warnings():
+            warnings.simplefilter("error", DeprecationWarning)
+            with pytest.raises(DeprecationWarning):
+                getattr(three, old)
+
+
+def relations(region):
+    return (
+        region.id,
+        region.dimension,
+        [(b.id, b.dimension) for b in region.bounding_regions],
+        [(b.id, b.dimension) for b in region.bounded_regions],
+    )
+
+
+def test_every_road_to_a_region_answers_the_same(tangled):
+    """A region met in a walk knows its place in the catalog's arrays, one looked up does not, and
+    one met before an import knows a place in arrays that are gone: each answers as the arrays do.
+    """
+    catalog = rc.Catalog.from_arrays(*tangled)
+    before_import = list(catalog)
+    looked_up = [catalog[r.id] for r in before_import]
+    tree = rc.Tree()
+    extra = tree.add(10**6, 3)
+    for region in before_import[::7]:
+        extra.link(tree.add(region.id, region.dimension))
+    catalog.import_tree(extra)
+    # Before anything reads the changed catalog as arrays: through the interfaces.
+    through_interfaces = [[(b.id, b.dimension) for b in r.bounding_regions] for r in looked_up]
+    looked_up_after = [catalog[r.id] for r in before_import]
+    arrays = catalog.arrays()
+    ids, offsets = arrays.ids.tolist(), arrays.bound_offsets.tolist()
+    dimension_of = dict(zip(ids, arrays.dimensions.tolist()))
+    expected = {}
+    for k, region_id in enumerate(ids):
+        bounding = arrays.bound_ids[offsets[k] : offsets[k + 1]].tolist()
+        bounded = arrays.bounded_indices[arrays.bounded_offsets[k] : arrays.bounded_offsets[k + 1]]
+        expected[region_id] = (
+            region_id,
+            dimension_of[region_id],
+            [(i, dimension_of[i]) for i in bounding],
+            [(ids[i], dimension_of[ids[i]]) for i in bounded.tolist()],
+        )
+    walked = list(catalog)
+    for road in [before_import, looked_up, looked_up_after, walked]:
+        assert [relations(r) for r in road] == [expected[r.id] for r in road]
+    assert through_interfaces == [expected[r.id][2] for r in looked_up]
+    assert before_import == looked_up == looked_up_after == [r for r in walked if r.id != 10**6]
+    assert {hash(r) for r in before_import} == {hash(r) for r in looked_up}
+    assert catalog[10**6].bounding_regions == tuple(before_import[::7])
+
+
 def test_lookups_answer_as_a_mapping_does():
     catalog, _ = small_catalog()
-    for absent in [5, 2**32 + 1, 2**70, -(2**70), "1", 1.0, None]:
+    for absent in [
+        5,
+        2**32 + 1,
+        2**70,
+        -(2**70),
+        "1",
+        1.0,
+        np.float64(1.0),
+        None,
+        BrokenIndex(),
+    ]:
         assert absent not in catalog
         assert catalog.get(absent) is None
         assert catalog.get(absent, "fallback") == "fallback"
@@ -114,7 +225,7 @@ def test_from_arrays_matches_the_tree_built_node_by_node(tangled):
 
 
 def describe(catalog):
-    return [(r.id, r.dimension, [b.id for b in r.bounds]) for r in catalog]
+    return [(r.id, r.dimension, [b.id for b in r.bounding_regions]) for r in catalog]
 
 
 @pytest.mark.parametrize(
@@ -122,6 +233,8 @@ def describe(catalog):
     [
         (None, [1, 2, 3]),  # 1 is nobody's child; the cycle 2 <-> 3 is reached from it
         ([1], [2, 3]),
+        ([np.int64(1)], [2, 3]),
+        (np.array([1], np.uint8), [2, 3]),
         ([], []),
     ],
 )
@@ -229,8 +342,14 @@ def test_bad_roots_are_refused(roots, error):
     "call, error",
     [
         (lambda t: t.add(2**31, 0), ValueError),
+        (lambda t: t.add(2**70, 0), ValueError),
         (lambda t: t.add(1, 70000), ValueError),
+        (lambda t: t.add(1, -1), ValueError),
         (lambda t: t.add("1", 0), TypeError),
+        (lambda t: t.add(1.0, 0), TypeError),
+        (lambda t: t.add(np.float64(1), 0), TypeError),
+        (lambda t: t.add(BrokenIndex(), 0), TypeError),
+        (lambda t: t.add(1, None), TypeError),
         (lambda t: t.add(1, 0).link("node"), TypeError),
         (lambda t: rc.Catalog().import_tree("node"), TypeError),
         (lambda t: rc.Catalog().import_tree([t.add(1, 0), 3]), TypeError),
@@ -275,10 +394,14 @@ def test_arrays_answer_as_the_regions_do_on_a_tangled_model(tangled):
     )
     for k, region in enumerate(regions):
         bounds = slice(arrays.bound_offsets[k], arrays.bound_offsets[k + 1])
-        assert arrays.bound_ids[bounds].tolist() == [b.id for b in region.bounds]
-        assert arrays.bound_indices[bounds].tolist() == [position[b] for b in region.bounds]
+        assert arrays.bound_ids[bounds].tolist() == [b.id for b in region.bounding_regions]
+        assert arrays.bound_indices[bounds].tolist() == [
+            position[b] for b in region.bounding_regions
+        ]
         bounded = slice(arrays.bounded_offsets[k], arrays.bounded_offsets[k + 1])
-        assert arrays.bounded_indices[bounded].tolist() == [position[b] for b in region.bounded_by]
+        assert arrays.bounded_indices[bounded].tolist() == [
+            position[b] for b in region.bounded_regions
+        ]
     assert not arrays.ids.flags.writeable
     assert arrays.bounded_offsets[-1] == arrays.bound_offsets[-1] == len(arrays.bound_ids)
 
@@ -302,7 +425,7 @@ def test_regions_met_after_an_import_see_it():
     five = tree.add(5, 1)
     five.link(tree.add(3, 0))
     catalog.import_tree(five)
-    assert three.bounded_by == (catalog[1], catalog[2], catalog[5])
+    assert three.bounded_regions == (catalog[1], catalog[2], catalog[5])
     assert (
         len([r for r in walk]) == 5
     ), "a walk begun before the import goes over the catalog as it stood"
@@ -314,7 +437,15 @@ def test_to_networkx_has_a_node_per_region_and_an_edge_per_bound(tangled):
     graph = catalog.to_networkx()
     assert sorted(graph.nodes) == sorted(r.id for r in catalog)
     assert all(graph.nodes[r.id]["dimension"] == r.dimension for r in catalog)
-    assert sorted(graph.edges) == sorted((r.id, b.id) for r in catalog for b in r.bounds)
+    small, _ = small_catalog()
+    assert dict(small.to_networkx().nodes(data=True)) == {
+        1: {"dimension": 2, "data": "one"},
+        2: {"dimension": 1, "data": None},
+        3: {"dimension": 0, "data": None},
+        4: {"dimension": 0, "data": {"kind": "point"}},
+        -1: {"dimension": 1, "data": None},
+    }
+    assert sorted(graph.edges) == sorted((r.id, b.id) for r in catalog for b in r.bounding_regions)
     assert graph.is_directed()
 
 

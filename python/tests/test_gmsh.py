@@ -2,31 +2,18 @@
 Gmsh."""
 
 import json
-import os
 import subprocess
 
 import pytest
 
 import regioncatalog as rc
-from conftest import ROOT, tutorial
+from conftest import regioncat, tutorial
 
 gmsh = pytest.importorskip("gmsh")
 
 
-def regioncat():
-    """regioncat of the Linux build, or the one REGIONCATALOG_REGIONCAT names (then it must exist)."""
-    named = os.environ.get("REGIONCATALOG_REGIONCAT")
-    if named:
-        assert os.access(named, os.X_OK), f"REGIONCATALOG_REGIONCAT={named} is not a program"
-        return named
-    built = os.path.join(ROOT, "build", "linux", "regioncat", "regioncat")
-    if not os.access(built, os.X_OK):
-        pytest.skip("regioncat is not built (build/linux)")
-    return built
-
-
 def described(catalog):
-    return sorted((r.id, r.dimension, [b.id for b in r.bounds], r.data) for r in catalog)
+    return sorted((r.id, r.dimension, [b.id for b in r.bounding_regions], r.data) for r in catalog)
 
 
 @pytest.mark.parametrize("name", ["t1.geo", "t3.geo", "t5.geo", "t16.geo"])
@@ -58,6 +45,9 @@ def test_from_gmsh_is_the_catalog_regioncat_prints(name, tmp_path, capfd):
     catalog = rc.from_gmsh(path)
     assert capfd.readouterr() == ("", "")
     assert described(catalog) == sorted(expected)
+    assert isinstance(catalog, rc.Catalog)
+    graph = catalog.to_networkx()
+    assert all(graph.nodes[r.id] == {"dimension": r.dimension, "data": r.data} for r in catalog)
 
 
 @pytest.fixture

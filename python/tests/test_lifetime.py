@@ -8,6 +8,7 @@ import re
 import subprocess
 import sys
 import threading
+import types
 import weakref
 
 import pytest
@@ -22,7 +23,10 @@ class Payload:
 
 def test_regions_and_walks_outlive_every_other_reference_to_their_catalog():
     catalog = rc.Catalog.from_arrays(*tangled_arrays(300, 5))
-    expected = [(r.id, [b.id for b in r.bounds], [b.id for b in r.bounded_by]) for r in catalog]
+    expected = [
+        (r.id, [b.id for b in r.bounding_regions], [b.id for b in r.bounded_regions])
+        for r in catalog
+    ]
     regions = list(catalog)
     walk = iter(catalog)
     arrays = catalog.arrays()
@@ -30,10 +34,28 @@ def test_regions_and_walks_outlive_every_other_reference_to_their_catalog():
     del catalog, arrays
     gc.collect()
     assert [
-        (r.id, [b.id for b in r.bounds], [b.id for b in r.bounded_by]) for r in regions
+        (r.id, [b.id for b in r.bounding_regions], [b.id for b in r.bounded_regions])
+        for r in regions
     ] == expected
     assert [r.id for r in walk] == [row[0] for row in expected]
     assert ids.tolist() == [row[0] for row in expected]
+
+
+def test_walks_arrays_and_relations_keep_the_read_they_came_from_after_the_catalog_moved_on():
+    catalog = rc.Catalog.from_arrays(*tangled_arrays(300, 6))
+    expected = [(r.id, [b.id for b in r.bounding_regions]) for r in catalog]
+    walk = iter(catalog)
+    first = next(walk)
+    bounding = first.bounding_regions
+    arrays = catalog.arrays()
+    tree = rc.Tree()
+    catalog.import_tree(tree.add(10**6, 0))
+    del catalog, tree
+    gc.collect()
+    assert [(r.id, [b.id for b in r.bounding_regions]) for r in [first, *walk]] == expected
+    assert [b.id for b in bounding] == expected[0][1]
+    assert arrays.ids.tolist() == [row[0] for row in expected]
+    assert first.bounded_regions[0].bounding_regions
 
 
 def test_a_catalog_keeps_its_trees_and_their_data_alive_and_then_lets_them_go():
@@ -48,14 +70,16 @@ def test_a_catalog_keeps_its_trees_and_their_data_alive_and_then_lets_them_go():
     gc.collect()
     assert catalog[1].data is alive()
     region = catalog[2]
+    walk = iter(catalog)
     del catalog
     gc.collect()
     assert (
-        region.bounded_by[0].data is alive()
+        region.bounded_regions[0].data is alive()
     ), "the region's catalog, and so the tree, are still reachable"
-    del region
+    assert [(r.id, [b.data for b in r.bounded_regions]) for r in walk] == [(1, []), (2, [alive()])]
+    del region, walk
     gc.collect()
-    assert alive() is None
+    assert alive() is None, "every region and walk let its catalog go"
 
 
 def test_nodes_outlive_every_other_reference_to_their_tree():
@@ -64,7 +88,7 @@ def test_nodes_outlive_every_other_reference_to_their_tree():
     nodes[1].link(nodes[0])
     catalog = rc.Catalog()
     catalog.import_tree(nodes[1])
-    assert [(r.id, [b.id for b in r.bounds]) for r in catalog] == [(1, [2]), (2, [1])]
+    assert [(r.id, [b.id for b in r.bounding_regions]) for r in catalog] == [(1, [2]), (2, [1])]
 
 
 def test_threads_take_turns_on_one_catalog():
@@ -79,7 +103,7 @@ def test_threads_take_turns_on_one_catalog():
                 node = tree.add(base, 1)
                 node.link(tree.add(base + 1, 0))
                 catalog.import_tree(node)
-                assert catalog[base].bounds[0].id == base + 1
+                assert catalog[base].bounding_regions[0].id == base + 1
                 arrays = catalog.arrays()
                 assert arrays.ids.size == len(arrays.dimensions)
                 sum(1 for _ in catalog)
@@ -117,7 +141,7 @@ def test_every_public_name_has_a_docstring():
         if not isinstance(kind, type):
             continue
         for member, attribute in vars(kind).items():
-            if isinstance(attribute, property):
+            if isinstance(attribute, (property, types.GetSetDescriptorType)):
                 text = attribute.__doc__ or ""
             elif type(attribute).__name__ in ("instancemethod", "staticmethod"):
                 text = getattr(kind, member).__doc__ or ""

@@ -11,6 +11,7 @@ non-negative ids ascending, then negative ids ascending.
 Runs with the "quick" profile of conftest.py; a longer run: --hypothesis-profile=long."""
 
 import gc
+import operator
 import weakref
 
 import numpy as np
@@ -55,7 +56,7 @@ class TreeModel:
 class RegionModel:
     def __init__(self, dimension, source):
         self.dimension = dimension
-        self.bounds = []
+        self.bounding = []
         self.source = source  # (TreeModel, id): the data is the node's, read when asked
 
 
@@ -69,8 +70,8 @@ class CatalogModel:
         while pending:
             node, parent = pending.pop()
             if parent is not None:
-                if node not in self.regions[parent].bounds:
-                    self.regions[parent].bounds.append(node)
+                if node not in self.regions[parent].bounding:
+                    self.regions[parent].bounding.append(node)
                 continue
             if node in self.regions:
                 continue
@@ -82,8 +83,8 @@ class CatalogModel:
     def order(self):
         return sorted(self.regions, key=lambda region_id: (region_id < 0, region_id))
 
-    def bounded_by(self, region_id):
-        return [other for other in self.order() if region_id in self.regions[other].bounds]
+    def bounded_regions(self, region_id):
+        return [other for other in self.order() if region_id in self.regions[other].bounding]
 
     def data(self, region_id):
         tree, node = self.regions[region_id].source
@@ -94,9 +95,9 @@ class CatalogModel:
         position = {region_id: k for k, region_id in enumerate(order)}
         bound_offsets, bound_ids, bounded_offsets, bounded = [0], [], [0], []
         for region_id in order:
-            bound_ids += self.regions[region_id].bounds
+            bound_ids += self.regions[region_id].bounding
             bound_offsets.append(len(bound_ids))
-            bounded += [position[other] for other in self.bounded_by(region_id)]
+            bounded += [position[other] for other in self.bounded_regions(region_id)]
             bounded_offsets.append(len(bounded))
         return {
             "ids": order,
@@ -110,11 +111,13 @@ class CatalogModel:
 
 
 def id_of_key(key):
-    """The id a lookup key names, or None: any int (True is 1), within 64 bits; numpy integers and
-    everything else are absent."""
-    if isinstance(key, int) and -(2**63) <= key < 2**63:
-        return int(key)
-    return None
+    """The id a lookup key names, or None: what operator.index takes (numpy integers, True and
+    False among it), within 64 bits; everything else is absent."""
+    try:
+        value = operator.index(key)
+    except TypeError:
+        return None
+    return value if -(2**63) <= value < 2**63 else None
 
 
 def keys_for(present):
@@ -154,15 +157,22 @@ class PackageMachine(RuleBasedStateMachine):
         self.trees.append((rc.Tree(), TreeModel()))
 
     @precondition(lambda self: self.trees)
-    @rule(pick=picks, node_id=ids, dimension=dimensions, attach=st.booleans())
-    def add(self, pick, node_id, dimension, attach):
+    @rule(
+        pick=picks,
+        node_id=ids | st.sampled_from([2**31, INT32_MIN - 1, 2**70]),
+        dimension=dimensions,
+        form=st.sampled_from([int, np.int64, np.int32]),
+        attach=st.booleans(),
+    )
+    def add(self, pick, node_id, dimension, form, attach):
         tree, model = self.pick(self.trees, pick)
         payload = Payload() if attach else None
+        key = form(node_id) if INT32_MIN <= node_id <= INT32_MAX else node_id
         if model.refusal_of([(node_id, dimension)]):
             with pytest.raises(ValueError):
-                tree.add(node_id, dimension, payload)
+                tree.add(key, dimension, payload)
             return
-        node = tree.add(node_id, dimension, payload)
+        node = tree.add(key, dimension, payload)
         model.add(node_id, dimension)
         if payload is not None:
             model.data[node_id] = payload
@@ -263,7 +273,7 @@ class PackageMachine(RuleBasedStateMachine):
         tree = TreeModel()
         for region_id in model.order():
             tree.add(region_id, model.regions[region_id].dimension)
-            tree.children[region_id] = list(model.regions[region_id].bounds)
+            tree.children[region_id] = list(model.regions[region_id].bounding)
         for region_id in model.order():
             copy.import_root(tree, region_id)
         self.check_catalog(rebuilt, copy)
@@ -393,8 +403,8 @@ class PackageMachine(RuleBasedStateMachine):
             str(region.id),
             str(region.id),
         )
-        assert [b.id for b in region.bounds] == expected.bounds
-        assert [b.id for b in region.bounded_by] == model.bounded_by(region.id)
+        assert [b.id for b in region.bounding_regions] == expected.bounding
+        assert [b.id for b in region.bounded_regions] == model.bounded_regions(region.id)
         assert region.data is model.data(region.id)
 
     def check_every_catalog(self):

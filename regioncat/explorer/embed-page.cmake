@@ -1,8 +1,9 @@
 # Builds the explorer page's template into a C++ source: the page of explorer.html with its style,
-# the graph libraries (read from node_modules) and its script inline, cut at the two places that
+# the graph libraries (read from node_modules, after a comment holding their licence notices: a
+# minified library may carry none of its own) and its script inline, cut at the two places that
 # regioncat fills in at run time, each part a byte array.
 #   cmake -DTEMPLATE=explorer.html -DSTYLE=explorer.css -DSCRIPT=explorer.js
-#         -DLIBRARIES="a.min.js|b.min.js" -DOUTPUT=ExplorerPage.cpp -P embed-page.cmake
+#         -DLIBRARIES="a.min.js|b.min.js" -DNOTICES=THIRD-PARTY-NOTICES -DOUTPUT=ExplorerPage.cpp -P embed-page.cmake
 
 # Text that would end its element early, or change how the parser reads the rest, must not be inside.
 function(read_inline_text path closing_tag variable)
@@ -32,7 +33,12 @@ endfunction()
 file(READ ${TEMPLATE} page)
 read_inline_text(${STYLE} style style)
 read_inline_text(${SCRIPT} script script)
-set(libraries "")
+read_inline_text(${NOTICES} script notices)
+string(FIND "${notices}" "*/" comment_end)
+if(NOT comment_end EQUAL -1)
+    message(FATAL_ERROR "${NOTICES} holds \"*/\", which would end the comment that carries it")
+endif()
+set(libraries "/*!\n${notices}*/\n")
 string(REPLACE "|" ";" LIBRARIES "${LIBRARIES}")
 foreach(library ${LIBRARIES})
     read_inline_text(${library} script text)

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -317,7 +318,23 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
         {"no file", {}, 2, "file is required", {}},
         {"unknown option", {"--frobnicate", boxes}, 2, "--frobnicate", {}},
         {"--json with --dot", {"--json", "--dot", boxes}, 2, "excludes", {}},
-        {"--width too narrow", {"--width", "39", unread}, 2, "--width", {}},
+        {"--width too narrow", {"--width", "39", unread}, 2, "--width must be at least 40", {}},
+        {"--width 0", {"--width", "0", unread}, 2, "--width must be at least 40", {}},
+        {"--layout-timeout without --svg",
+         {"--dot", "--layout-timeout", "5", unread},
+         2,
+         "--layout-timeout limits how long dot may draw --svg: give --svg FILE",
+         {}},
+        {"--layout-timeout 0",
+         {"--svg", Scratch("unused.svg"), "--layout-timeout", "0", unread},
+         2,
+         "--layout-timeout must be a number of seconds above 0",
+         {}},
+        {"--layout-timeout not a number",
+         {"--svg", Scratch("unused.svg"), "--layout-timeout", "soon", unread},
+         2,
+         "--layout-timeout",
+         {}},
         {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
         {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
         {"--dimension without a picture",
@@ -403,6 +420,40 @@ TEST(RegioncatErrors, AFailedPictureLeavesItsFileAndStdoutAsTheyWere) {
         << "no temporary file left";
 }
 
+// A dot that never finishes: it records its process id, then sleeps in that same process.
+std::string SleepingDotFolder() {
+    const std::string folder = Scratch("sleeping-dot");
+    mkdir(folder.c_str(), 0755);
+    WriteFile(folder + "/dot", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 60\n");
+    chmod((folder + "/dot").c_str(), 0755);
+    return folder;
+}
+
+TEST(RegioncatErrors, ALayoutPastItsTimeLimitIsStoppedAndLeavesItsFile) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string folder = SleepingDotFolder();
+    const std::string kept = folder + "/kept.svg";
+    WriteFile(kept, "the previous picture\n");
+    ProgramRun run =
+        RunRegioncat({"--svg", kept, "--layout-timeout", "0.5", kModels + "/two-boxes.geo"}, {"PATH=" + folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "regioncat: cannot draw " + kept +
+                  ": Graphviz's dot did not finish within the layout time limit of 0.5 s (--layout-timeout); "
+                  "draw less with --region ID [--depth K] or --dimension D[,D...], or raise --layout-timeout\n");
+    EXPECT_EQ(ReadFile(kept), "the previous picture\n");
+    const pid_t dot = static_cast<pid_t>(std::stol(ReadFile(folder + "/dot.pid")));
+    EXPECT_NE(kill(dot, 0), 0) << "dot still runs";
+    std::vector<std::string> files;
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(listing)) files.push_back(entry->d_name);
+        closedir(listing);
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".", "..", "dot", "dot.pid", "kept.svg"})) << "no temporary file left";
+}
+
 TEST(RegioncatIds, TheLargestTagThatFitsGivesTheLargestId) {
     mkdir(kScratch.c_str(), 0755);
     const std::string path = Scratch("largest-tag.geo");
@@ -427,13 +478,24 @@ TEST(RegioncatErrors, AnUnreadableFileIsNamed) {
 TEST(RegioncatCommandLine, HelpAndVersionSucceedOnStdout) {
     ProgramRun help = RunRegioncat({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* promised : {"--region", "--depth", "--dimension", "--max-nodes", "--width", "bounded regions",
-                                 "regioncat.schema.json", "A file of 0 bytes is refused, whatever its format"}) {
+    for (const char* promised :
+         {"--region", "--depth", "--dimension", "--max-nodes", "--width", "--layout-timeout", "bounded regions",
+          "regioncat.schema.json", "catalog.schema.json", "A file of 0 bytes is refused, whatever its format"}) {
         EXPECT_NE(help.out.find(promised), std::string::npos) << promised;
     }
+    EXPECT_NE(help.out.find("  --dimension D[,D...]   "), std::string::npos) << "no \"...\" after the list's form";
     ProgramRun version = RunRegioncat({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "regioncat " REGIONCAT_VERSION "\n");
+}
+
+// `text` with its first "file" member's value replaced, so that two documents compare but for it.
+std::string WithFile(std::string text, const std::string& file, const std::string& replacement) {
+    const std::string member = "\"file\": " + nlohmann::json(file).dump();
+    std::size_t at = text.find(member);
+    EXPECT_NE(at, std::string::npos) << member;
+    if (at != std::string::npos) text.replace(at, member.size(), "\"file\": " + nlohmann::json(replacement).dump());
+    return text;
 }
 
 // ---- The shipped model ----------------------------------------------------------------------
@@ -448,6 +510,14 @@ TEST(RegioncatTwoBoxes, TableIsTheCommittedOne) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, ReadFile(kExpected + "/two-boxes.txt"));
+}
+
+// The Windows suite reads this document (two-boxes.json) and expects two-boxes.txt of it.
+TEST(RegioncatTwoBoxes, JsonIsTheCommittedDocument) {
+    ProgramRun run = RunOnTwoBoxes({"--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    KeptJson(run);
+    EXPECT_EQ(run.out, WithFile(ReadFile(kExpected + "/two-boxes.json"), "two-boxes.geo", kModels + "/two-boxes.geo"));
 }
 
 TEST(RegioncatTwoBoxes, RegionShowsWhatBoundsItAndWhatItBounds) {
@@ -633,6 +703,61 @@ TEST(RegioncatTable, ListsWrapUnderTheirColumnWithinTheWidth) {
     }
 }
 
+// The assembly's entity names are paths ("Shapes/as1/ROD-ASSEMBLY/rod-assembly/NUT::1/nut"): in a
+// narrow column they break after a '/' or a "::", inside a part only when the part is wider than the
+// column; headings break at their spaces.
+TEST(RegioncatTable, NamesWrapAfterSlashesAndDoubleColons) {
+    const std::string model = SamplePath("as1-tu-203.stp");
+    ProgramRun json = RunRegioncat({"--json", model});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const nlohmann::json document = KeptJson(json);
+    std::map<int64_t, std::string> names;
+    for (const nlohmann::json& region : document["regions"]) names[region["id"]] = region.value("entityName", "");
+    for (int width : {60, 80}) {
+        SCOPED_TRACE("--width " + std::to_string(width));
+        ProgramRun run = RunRegioncat({"--width", std::to_string(width), model});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines = Lines(run.out);
+        auto legend = std::find(lines.begin(), lines.end(), "id = 4 × tag + dim");
+        ASSERT_NE(legend, lines.end());
+        std::string headings;
+        for (auto line = lines.begin(); line != legend; ++line) headings += " " + *line;
+        std::istringstream words(headings);
+        for (std::string word; words >> word;) {
+            EXPECT_TRUE(word == "id" || word == "dim" || word == "tag" || word == "bounding" || word == "bounded" ||
+                        word == "regions" || word == "entity" || word == "name")
+                << "a heading broken inside a word: " << word;
+        }
+        const std::size_t nameAt = lines[0].find("entity");
+        const std::size_t dimAt = lines[0].find("dim");
+        ASSERT_NE(nameAt, std::string::npos) << lines[0];
+        const std::size_t column = static_cast<std::size_t>(width) - nameAt;
+        std::map<int64_t, std::vector<std::string>> fragments;
+        int64_t id = 0;
+        for (auto line = legend + 1; line != lines.end() && !line->empty(); ++line) {
+            std::string idText = Words(line->substr(0, dimAt));
+            if (!idText.empty()) id = std::stoll(idText);
+            std::string fragment = line->size() > nameAt ? Words(line->substr(nameAt)) : "";
+            if (!fragment.empty()) fragments[id].push_back(fragment);
+        }
+        for (const auto& [regionId, name] : names) {
+            SCOPED_TRACE("region " + std::to_string(regionId));
+            std::string joined;
+            const std::vector<std::string>& pieces = fragments[regionId];
+            for (std::size_t i = 0; i < pieces.size(); ++i) {
+                joined += pieces[i];
+                const std::string& piece = pieces[i];
+                bool atBreak =
+                    piece.back() == '/' || (piece.size() > 1 && piece.compare(piece.size() - 2, 2, "::") == 0);
+                if (i + 1 < pieces.size()) {
+                    EXPECT_TRUE(atBreak || Columns(piece) == column) << piece;
+                }
+            }
+            EXPECT_EQ(joined, name);
+        }
+    }
+}
+
 TEST(RegioncatTable, FitsTheTerminalWhenStdoutIsOne) {
     ProgramRun run = RunRegioncat({SamplePath("t5.geo")}, {}, Terminal::kStdout);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -691,6 +816,28 @@ TEST(RegioncatPictures, AModelOf185EntitiesStaysWithinFourToOne) {
     EXPECT_EQ(ParseSvgNodeTitles(ReadFile(surfacesAndVolumes)), NamesOf(document["regions"], {2, 3}));
 }
 
+// Above a few hundred regions regioncat places the nodes itself and dot only draws them: the whole
+// assembly comes in seconds (dot's own layout of it takes minutes), every region drawn, within 4 : 1.
+TEST(RegioncatPictures, TheWholeAssemblyIsDrawnAtPositionsOfItsOwn) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string svgPath = Scratch("as1-whole.svg");
+    const std::string model = SamplePath("as1-tu-203.stp");
+    ProgramRun run = RunRegioncat({"--json", "--max-nodes", "1000", "--svg", svgPath, model});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json document = KeptJson(run);
+    const std::string svg = ReadFile(svgPath);
+    EXPECT_EQ(ParseSvgNodeTitles(svg), NamesOf(document["regions"]));
+    auto [width, height] = SvgSize(svg);
+    ASSERT_GT(width * height, 0);
+    EXPECT_LE(std::max(width / height, height / width), 4.0) << width << " x " << height << " pt";
+
+    ProgramRun dot = RunRegioncat({"--dot", "--max-nodes", "1000", model});
+    ASSERT_EQ(dot.exitCode, 0) << dot.err;
+    std::size_t links = 0;
+    for (const nlohmann::json& region : document["regions"]) links += region["boundingRegions"].size();
+    EXPECT_EQ(DotEdges(dot.out).size(), links);
+}
+
 // The regions within `depth` steps of `id` down the bounding links and up the bounded links.
 std::set<std::string> Around(const std::map<int64_t, nlohmann::json>& byId, int64_t id, int depth) {
     std::set<std::string> names{std::to_string(id)};
@@ -729,6 +876,203 @@ TEST(RegioncatPictures, RegionAndDepthDrawTheNeighbourhoodInALargeModel) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(ParseSvgNodeTitles(ReadFile(svgPath)), Around(byId, curve->first, depth));
     }
+}
+
+// ---- Catalog documents ----------------------------------------------------------------------
+
+// The model document that a page holds (regioncat writes '<' inside it as \u003c), parsed.
+nlohmann::json PageModel(const std::string& page) {
+    const std::string opening = "<script id=\"regioncat-model\" type=\"application/json\">";
+    std::size_t from = page.find(opening);
+    if (from == std::string::npos) {
+        ADD_FAILURE() << "the page holds no model";
+        return nullptr;
+    }
+    from += opening.size();
+    return nlohmann::json::parse(page.substr(from, page.find("</script>", from) - from));
+}
+
+// --json of the model, then --json of that document: the same text but for "file"; the same table;
+// --html of both: the same page model but for "file".
+void ExpectTheDocumentShowsAsTheModel(const std::string& model, const std::string& name) {
+    mkdir(kScratch.c_str(), 0755);
+    ProgramRun direct = RunRegioncat({"--json", model});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err;
+    KeptJson(direct);
+    const std::string document = Scratch(name + ".json");
+    WriteFile(document, direct.out);
+    ProgramRun again = RunRegioncat({"--json", document});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    KeptJson(again);
+    EXPECT_EQ(WithFile(again.out, document, model), direct.out);
+    EXPECT_EQ(RunRegioncat({document}).out, RunRegioncat({model}).out);
+
+    const std::string modelPage = Scratch(name + ".model.html");
+    const std::string documentPage = Scratch(name + ".document.html");
+    ASSERT_EQ(RunRegioncat({"--html", modelPage, model}).exitCode, 0);
+    ASSERT_EQ(RunRegioncat({"--html", documentPage, document}).exitCode, 0);
+    nlohmann::json fromModel = PageModel(ReadFile(modelPage));
+    nlohmann::json fromDocument = PageModel(ReadFile(documentPage));
+    EXPECT_EQ(fromDocument["file"], document);
+    fromDocument["file"] = model;
+    EXPECT_EQ(fromDocument, fromModel);
+}
+
+TEST_P(GmshSampleTest, ItsCatalogDocumentShowsAsTheModel) {
+    std::string name = std::string("document-of-") + GetParam();
+    std::replace(name.begin(), name.end(), '.', '_');
+    ExpectTheDocumentShowsAsTheModel(SamplePath(GetParam()), name);
+}
+
+TEST(RegioncatDocuments, TheShippedModelAndALargeAssemblyShowAsTheirDocuments) {
+    ExpectTheDocumentShowsAsTheModel(kModels + "/two-boxes.geo", "document-of-two-boxes");
+    ExpectTheDocumentShowsAsTheModel(SamplePath("as1-tu-203.stp"), "document-of-as1-tu-203");
+}
+
+// A producer's own document: ids of any sign, no tags but one, a cycle that no root is above, a
+// repeated bounding id, and data that regioncat leaves alone. Catalog order: 0, 7, 8, 9, then -1.
+const char kHandmadeDocument[] = R"({"file": "handmade", "regions": [
+  {"id": 9, "dimension": 1, "boundingRegions": [8]},
+  {"id": 8, "dimension": 1, "boundingRegions": [9]},
+  {"id": -1, "dimension": 2, "boundingRegions": [0, 7, 7]},
+  {"id": 0, "dimension": 1, "boundingRegions": [7], "name": "0"},
+  {"id": 7, "dimension": 0, "boundingRegions": [], "tag": 3, "entityName": "tip",
+   "physicalGroups": [{"tag": 5, "name": "ends"}], "data": {"any": ["thing"]}}]})";
+
+TEST(RegioncatDocuments, AProducersDocumentIsReadAsItsCatalog) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string path = Scratch("handmade.json");
+    WriteFile(path, kHandmadeDocument);
+    ProgramRun run = RunRegioncat({"--json", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto region = [](int id, int dimension, std::vector<int> bounding, std::vector<int> bounded) {
+        return nlohmann::json{{"id", id},
+                              {"dimension", dimension},
+                              {"name", std::to_string(id)},
+                              {"boundingRegions", bounding},
+                              {"boundedRegions", bounded},
+                              {"physicalGroups", nlohmann::json::array()}};
+    };
+    nlohmann::json tip = region(7, 0, {}, {0, -1});
+    tip["tag"] = 3;
+    tip["entityName"] = "tip";
+    tip["physicalGroups"] = {{{"dimension", 0}, {"tag", 5}, {"name", "ends"}}};
+    const nlohmann::json expected{
+        {"file", path},
+        {"regions",
+         {region(0, 1, {7}, {-1}), tip, region(8, 1, {9}, {9}), region(9, 1, {8}, {8}), region(-1, 2, {0, 7}, {})}},
+        {"counts", {{"0", 1}, {"1", 3}, {"2", 1}, {"3", 0}}}};
+    EXPECT_EQ(KeptJson(run), expected);
+
+    ProgramRun table = RunRegioncat({path});
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    EXPECT_EQ(table.out.find("id = 4 × tag + dim"), std::string::npos) << "these ids are not made so";
+    EXPECT_NE(table.out.find("-1    2       0 7"), std::string::npos) << table.out;
+
+    ProgramRun negative = RunRegioncat({"--json", "--region", "-1", path});
+    ASSERT_EQ(negative.exitCode, 0) << negative.err;
+    EXPECT_EQ(KeptJson(negative)["boundingRegions"].size(), 2u);
+    // --dimension keeps the region asked for, id 0 too, and no other region of id 0 by accident.
+    ProgramRun zero = RunRegioncat({"--dot", "--region", "0", "--dimension", "2", path});
+    ASSERT_EQ(zero.exitCode, 0) << zero.err;
+    EXPECT_EQ(DotEdges(zero.out), (std::vector<std::string>{"\"-1\" -> \"0\";"}));
+    ProgramRun below = RunRegioncat({"--region", "-2147483649", path});
+    EXPECT_EQ(below.exitCode, 2);
+    EXPECT_NE(below.err.find("out of range (region ids are -2147483648 to 2147483647)"), std::string::npos)
+        << below.err;
+}
+
+TEST(RegioncatDocuments, EachBadDocumentIsRefusedWithThePointerOfItsFirstBadValue) {
+    mkdir(kScratch.c_str(), 0755);
+    struct BadDocument {
+        const char* what;
+        std::string text;
+        std::string message;  // what follows "regioncat: <path>: "
+    };
+    auto one = [](const std::string& members) {
+        return R"({"regions": [{"id": 4, "dimension": 0, "boundingRegions": []}, {)" + members + "}]}";
+    };
+    const BadDocument cases[] = {
+        {"not JSON", "regions: none", "at \"\": not JSON: parse error at line 1, column 1: syntax error"},
+        {"truncated", R"({"regions": [{"id": 1, "dimension": 0, "boundingRegions": [4, )",
+         "at \"/regions/0/boundingRegions/1\": not JSON: parse error at line 1, column 63: syntax error while parsing "
+         "value - unexpected end of input"},
+        {"not UTF-8", "{\"file\": \"\xff\", \"regions\": []}", "at \"/file\": not JSON: "},
+        {"beyond a double", one(R"("id": 1e400, "dimension": 0, "boundingRegions": [])"),
+         "at \"/regions/1/id\": not JSON: number overflow parsing '1e400'"},
+        {"an array", "[]", "at \"\": an array: not a type the schema allows here"},
+        {"no regions", R"({"file": "x"})", "at \"\": missing required property 'regions'"},
+        {"an id as text", one(R"("id": "5", "dimension": 0, "boundingRegions": [])"),
+         "at \"/regions/1/id\": \"5\" (a string): not a type the schema allows here"},
+        {"a fraction", one(R"("id": 5.5, "dimension": 0, "boundingRegions": [])"),
+         "at \"/regions/1/id\": 5.5 (a number with a fraction or an exponent): not a type the schema allows here"},
+        {"bounding regions as an object", one(R"("id": 5, "dimension": 0, "boundingRegions": {})"),
+         "at \"/regions/1/boundingRegions\": an object: not a type the schema allows here"},
+        {"no bounding regions", one(R"("id": 5, "dimension": 0)"),
+         "at \"/regions/1\": missing required property 'boundingRegions'"},
+        {"a misspelt property", one(R"("id": 5, "dimension": 0, "boundingRegions": [], "entity/name": "x")"),
+         "at \"/regions/1/entity~1name\": no such property here in a catalog document"},
+        {"an id above 32 bits", one(R"("id": 2147483648, "dimension": 0, "boundingRegions": [])"),
+         "at \"/regions/1/id\": 2147483648: expected number less than or equal to 2147483647"},
+        {"an id below 32 bits", one(R"("id": -2147483649, "dimension": 0, "boundingRegions": [])"),
+         "at \"/regions/1/id\": -2147483649: expected number greater than or equal to -2147483648"},
+        {"a bounding id above 32 bits", one(R"("id": 5, "dimension": 0, "boundingRegions": [4, 2147483648])"),
+         "at \"/regions/1/boundingRegions/1\": 2147483648: expected number less than or equal to 2147483647"},
+        {"dimension 2147483648", one(R"("id": 5, "dimension": 2147483648, "boundingRegions": [])"),
+         "at \"/regions/1/dimension\": 2147483648: expected number less than or equal to 65535"},
+        {"a negative dimension", one(R"("id": 5, "dimension": -1, "boundingRegions": [])"),
+         "at \"/regions/1/dimension\": -1: expected number greater than or equal to 0"},
+        {"an unknown bounding id", one(R"("id": 5, "dimension": 1, "boundingRegions": [4, 99])"),
+         "at \"/regions/1/boundingRegions/1\": 99 is no region of the document"},
+        {"a region listed twice", one(R"("id": 4, "dimension": 0, "boundingRegions": [])"),
+         "at \"/regions/1/id\": region 4 is listed twice, first at /regions/0"},
+        {"a repeated id of another dimension", one(R"("id": 4, "dimension": 1, "boundingRegions": [])"),
+         "at \"/regions/1/dimension\": region 4 has dimension 1 here and 0 at /regions/0"},
+        {"a name of its own", one(R"("id": 5, "dimension": 0, "boundingRegions": [], "name": "inlet")"),
+         "at \"/regions/1/name\": \"inlet\": the catalog names region 5 \"5\" (its id as text); a name of its own goes "
+         "in entityName"},
+        {"a group of another dimension",
+         one(R"("id": 5, "dimension": 1, "boundingRegions": [], "physicalGroups": [{"tag": 1, "dimension": 2}])"),
+         "at \"/regions/1/physicalGroups/0/dimension\": 2: a group holds regions of its own dimension, and region 5 "
+         "has dimension 1"},
+        {"empty", "", "empty file (0 bytes)"},
+    };
+    const std::string svg = Scratch("bad-document.svg");
+    const std::string page = Scratch("bad-document.html");
+    int number = 0;
+    for (const BadDocument& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        const std::string path = Scratch("bad-document-" + std::to_string(++number) + ".json");
+        WriteFile(path, bad.text);
+        WriteFile(svg, "the previous picture\n");
+        WriteFile(page, "the previous page\n");
+        ProgramRun run = RunRegioncat({"--json", "--svg", svg, "--html", page, path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("regioncat: " + path + ": " + bad.message, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(ReadFile(svg), "the previous picture\n");
+        EXPECT_EQ(ReadFile(page), "the previous page\n");
+    }
+}
+
+// A million regions in one cycle: each bounded by the next, the last by the first, so no region is a
+// root. Nothing on the way (parse, checks, import, reading back, freeing) may recurse per region.
+TEST(RegioncatDocuments, AMillionRegionCycleIsReadWholeWithoutRecursion) {
+    mkdir(kScratch.c_str(), 0755);
+    constexpr int kCount = 1000000;
+    std::string text = "{\"regions\": [";
+    for (int id = 1; id <= kCount; ++id) {
+        text += (id == 1 ? "" : ",") + std::string("{\"id\":") + std::to_string(id) +
+                ",\"dimension\":0,\"boundingRegions\":[" + std::to_string(id == kCount ? 1 : id + 1) + "]}";
+    }
+    const std::string path = Scratch("million-cycle.json");
+    WriteFile(path, text + "]}");
+    ProgramRun run = RunRegioncat({"--json", "--region", "1", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    nlohmann::json document = KeptJson(run);
+    EXPECT_EQ(document["region"]["boundingRegions"], nlohmann::json({2}));
+    EXPECT_EQ(document["region"]["boundedRegions"], nlohmann::json({kCount}));
 }
 
 }  // namespace

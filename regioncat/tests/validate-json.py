@@ -1,23 +1,42 @@
-# Validates every JSON document that regioncat's tests kept against regioncat's JSON Schema.
-#   /usr/bin/python3 validate-json.py <schema> <folder of .json files>
+# Validates every JSON document that regioncat's tests kept against the schema of --json and, when
+# it is a whole catalog, against the catalog document's schema too (a document of one region and
+# its neighbours is no catalog: it names bounding regions it does not hold).
+#   /usr/bin/python3 validate-json.py <--json schema> <catalog document schema> <folder of .json files>
 import json
 import pathlib
 import sys
 
 import jsonschema
 
-schema_path, folder = sys.argv[1], pathlib.Path(sys.argv[2])
-schema = json.loads(pathlib.Path(schema_path).read_text(encoding="utf-8"))
-jsonschema.Draft202012Validator.check_schema(schema)
-validator = jsonschema.Draft202012Validator(schema)
+
+def validator_of(path):
+    schema = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+    jsonschema.Draft202012Validator.check_schema(schema)
+    return jsonschema.Draft202012Validator(schema)
+
+
+output_schema, catalog_schema, folder = sys.argv[1], sys.argv[2], pathlib.Path(sys.argv[3])
+output, catalog = validator_of(output_schema), validator_of(catalog_schema)
 documents = sorted(folder.glob("*.json"))
 if not documents:
     sys.exit(f"no JSON document in {folder}: the tests that keep them did not run")
 failed = 0
+catalogs = 0
 for document in documents:
-    for error in validator.iter_errors(json.loads(document.read_text(encoding="utf-8"))):
-        failed += 1
-        where = "/".join(map(str, error.absolute_path)) or "(document)"
-        print(f"{document.name}: {where}: {error.message[:300]}")
-print(f"{len(documents)} documents checked against {schema_path}, {failed} errors")
+    value = json.loads(document.read_text(encoding="utf-8"))
+    validators = [(output_schema, output)]
+    if "regions" in value:
+        validators.append((catalog_schema, catalog))
+        catalogs += 1
+    for schema_path, validator in validators:
+        for error in validator.iter_errors(value):
+            failed += 1
+            where = "/".join(map(str, error.absolute_path)) or "(document)"
+            print(
+                f"{document.name}: {pathlib.Path(schema_path).name}: {where}: {error.message[:300]}"
+            )
+print(
+    f"{len(documents)} documents checked against {output_schema}, {catalogs} of them against "
+    f"{catalog_schema}: {failed} errors"
+)
 sys.exit(1 if failed else 0)

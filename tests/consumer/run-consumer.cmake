@@ -58,7 +58,7 @@ function(build_against_prefix source_dir build_dir)
     endforeach()
 endfunction()
 
-build_against_prefix(${CONSUMER_SOURCE_DIR} ${consumer_build} interface_consumer c_consumer tree_consumer)
+build_against_prefix(${CONSUMER_SOURCE_DIR} ${consumer_build} interface_consumer c_consumer tree_consumer arrays_consumer)
 # The examples build against an install exactly as they stand in the source tree.
 if(DEFINED EXAMPLES_SOURCE_DIR)
     build_against_prefix(${EXAMPLES_SOURCE_DIR} ${WORK_DIR}/examples regioncatalog_demo regioncatalog_c_example)

@@ -1,7 +1,7 @@
 # Installs a build of the library into a fresh prefix and builds programs against it with the
 # compiler and pkg-config alone, as the README shows, then runs them: one that links every function
 # of regioncatalog.h (pkg-config regioncatalog), the tree builder's C example (pkg-config regiontree),
-# and every C and C++ code block of the README exactly as it stands there. With PREFIX, a prefix that
+# a C caller of the arrays library (pkg-config regionarrays), and every C and C++ code block of the README exactly as it stands there. With PREFIX, a prefix that
 # already holds the library (such as an unpacked package) is used instead, and nothing is installed.
 #
 # cmake {-DBUILD_DIR=<library build> | -DPREFIX=<prefix>} -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder>
@@ -42,6 +42,7 @@ endfunction()
 
 build_and_run(all_exports ${C_COMPILER} ${SOURCE_DIR}/tests/consumer/all_exports.c regioncatalog "${EXTRA_FLAGS}")
 build_and_run(tetrahedra_cube ${C_COMPILER} ${SOURCE_DIR}/examples/tetrahedra_cube.c regiontree "${EXTRA_FLAGS}")
+build_and_run(arrays_consumer ${C_COMPILER} ${SOURCE_DIR}/tests/consumer/arrays_consumer.c regionarrays "${EXTRA_FLAGS}")
 
 # The README's blocks fenced as c or cpp, each a whole program.
 file(READ ${SOURCE_DIR}/README.md text)

@@ -3,8 +3,9 @@
 # CMAKE_PREFIX_PATH pointing at that prefix, builds it, puts the installed DLLs beside its programs,
 # and runs them under Wine. No MinGW runtime DLL may be in that folder or in any program's imports.
 # With PREFIX, a prefix that already holds the library (such as the unpacked zip) is used instead,
-# and nothing is installed. With PKG_CONFIG and C_COMPILER, the C example is also compiled with
-# -static and the flags of pkg-config regiontree alone, and run.
+# and nothing is installed. With PKG_CONFIG and C_COMPILER, the C example and the arrays library's C
+# caller are also compiled with -static and the flags of pkg-config regiontree and regionarrays
+# alone, and run.
 #
 # cmake {-DBUILD_DIR=<Windows build> | -DPREFIX=<prefix>} -DCONSUMER_SOURCE_DIR=<this folder> -DWORK_DIR=<scratch folder>
 #       -DGENERATOR=<generator> -DTOOLCHAIN_FILE=<toolchain> -DOBJDUMP=<objdump> -DWINE=<wine>
@@ -25,16 +26,22 @@ rc_consumer_prefix(prefix)
 rc_consumer_step("configure" ${CMAKE_COMMAND} -S ${CONSUMER_SOURCE_DIR} -B ${consumer_build} -G ${GENERATOR}
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DCMAKE_PREFIX_PATH=${prefix})
 rc_consumer_step("build" ${CMAKE_COMMAND} --build ${consumer_build})
-set(programs interface_consumer c_consumer tree_consumer)
+set(programs interface_consumer c_consumer tree_consumer arrays_consumer)
 if(DEFINED PKG_CONFIG)
     # Only the prefix's pkg-config files, none of the host's.
     set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
     unset(ENV{PKG_CONFIG_PATH})
-    rc_consumer_step("pkg-config --libs regiontree" ${PKG_CONFIG} --cflags --libs regiontree)
-    separate_arguments(pkg_config_flags UNIX_COMMAND "${step_output}")
-    rc_consumer_step("compiled with -static and pkg-config regiontree"
-        ${C_COMPILER} -static ${EXAMPLE_SOURCE} ${pkg_config_flags} -o ${consumer_build}/pkg_config_example.exe)
-    list(APPEND programs pkg_config_example)
+    foreach(package_and_program "regiontree;${EXAMPLE_SOURCE};pkg_config_example"
+                                "regionarrays;${CONSUMER_SOURCE_DIR}/arrays_consumer.c;pkg_config_arrays")
+        list(GET package_and_program 0 package)
+        list(GET package_and_program 1 source)
+        list(GET package_and_program 2 program)
+        rc_consumer_step("pkg-config --libs ${package}" ${PKG_CONFIG} --cflags --libs ${package})
+        separate_arguments(pkg_config_flags UNIX_COMMAND "${step_output}")
+        rc_consumer_step("compiled with -static and pkg-config ${package}"
+            ${C_COMPILER} -static ${source} ${pkg_config_flags} -o ${consumer_build}/${program}.exe)
+        list(APPEND programs ${program})
+    endforeach()
 endif()
 
 file(GLOB installed_dlls ${prefix}/bin/*.dll)

@@ -2,7 +2,9 @@
 # against what the install rules install and with no MinGW runtime DLL, the versions of its pkg-config
 # files and CMake package, then unpacked and used from there alone by the Windows consumer
 # (run-windows-consumer.cmake: the CMake consumer project and a -static pkg-config link, run under
-# Wine with the zip's DLLs beside them and nothing else).
+# Wine with the zip's DLLs beside them and nothing else). With -DREGIONCAT_DOCUMENT=<a catalog
+# document>, the zip must hold regioncat.exe and its schemas, and that regioncat.exe reads the
+# document from the unpacked zip under Wine.
 #
 # cmake -DBUILD_DIR=<Windows build> -DWORK_DIR=<scratch folder> and the arguments of
 #       run-windows-consumer.cmake but BUILD_DIR, PREFIX and WORK_DIR -P run-zip-package.cmake
@@ -36,11 +38,15 @@ if(listing MATCHES "(^|/)(libstdc\\+\\+|libgcc|libwinpthread)[^\n]*\\.dll")
 endif()
 rc_consumer_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
 set(expected "")
-foreach(library regioncatalog regiontree KvrSupportedInterface Bedrock)
+foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedrock)
     list(APPEND expected bin/${library}\\.dll\n lib/lib${library}\\.dll\\.a\n)
 endforeach()
-list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n
-    lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
+list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n lib/pkgconfig/regionarrays\\.pc\n
+    lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n "(^|\n)LICENSE\n" "(^|\n)THIRD-PARTY-NOTICES\n")
+if(DEFINED REGIONCAT_DOCUMENT)
+    list(APPEND expected bin/regioncat\\.exe\n share/regioncat/catalog\\.schema\\.json\n
+        share/regioncat/regioncat\\.schema\\.json\n)
+endif()
 rc_package_check_files(${package_name} "${listing}" ${WORK_DIR}/installed ${expected})
 
 set(prefix ${root}/${CPACK_PACKAGE_FILE_NAME})
@@ -51,4 +57,11 @@ rc_consumer_step("the Windows consumer against the unpacked zip" ${CMAKE_COMMAND
     -DTOOLCHAIN_FILE=${TOOLCHAIN_FILE} -DOBJDUMP=${OBJDUMP} -DWINE=${WINE} -DPKG_CONFIG=${PKG_CONFIG}
     -DC_COMPILER=${C_COMPILER} -DEXAMPLE_SOURCE=${EXAMPLE_SOURCE} -P ${CMAKE_CURRENT_LIST_DIR}/run-windows-consumer.cmake)
 message(STATUS "${step_output}")
+if(DEFINED REGIONCAT_DOCUMENT)
+    rc_consumer_step("the zip's regioncat.exe on a catalog document" ${WINE} ${prefix}/bin/regioncat.exe --json
+        ${REGIONCAT_DOCUMENT})
+    if(NOT step_output MATCHES "\"regions\": \\[")
+        message(FATAL_ERROR "the zip's regioncat.exe wrote no catalog: ${step_output}")
+    endif()
+endif()
 message(STATUS "${package_name}: made, listed, unpacked, and used by the Windows consumer from ${prefix} alone")

@@ -5,20 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <regioncatalog/RegionExceptions.h>
 #include <regioncatalog/RegionInterfaces.h>
+#include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/regionarrays.h>
 
 namespace rctest {
 
-struct ArraysDeleter {
-    void operator()(RegionCatalogArrays* arrays) const { RCCA_FreeArrays(arrays); }
-};
-using ArraysPtr = std::unique_ptr<RegionCatalogArrays, ArraysDeleter>;
+using ArraysPtr = Kvr::RegionArrays::CatalogArraysPtr;
 
 inline RegionCatalogInterface InterfaceOf(RegionCatalogHandle catalog) {
     RegionCatalogInterface face = nullptr;
@@ -94,26 +93,26 @@ inline ArraysContent ReadRegionByRegion(RegionCatalogHandle catalog) {
 // A region of another module without an info; Id() or Supports() throws when told to.
 class PlainRegion final : public Kvr::DataInterfaces::IRegion {
 public:
-    enum Throws { kNever, kFromId, kFromSupports };
-    PlainRegion(std::int64_t id, Throws throws = kNever)
-        : id(id), idThrows(throws == kFromId), supportsThrows(throws == kFromSupports) {}
+    enum Throws { kNever, kFromId, kFromSupports, kBadAllocFromId, kNonStandardFromId };
+    PlainRegion(std::int64_t id, Throws throws = kNever) : id(id), throws(throws) {}
     bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override {
-        if (supportsThrows) throw std::runtime_error("query failed");
+        if (throws == kFromSupports) throw std::runtime_error("query failed");
         return false;
     }
     Kvr::SupportedInterface::InterfacePointer GetInterface(const Kvr::SupportedInterface::InterfaceID& asked) override {
         throw Kvr::SupportedInterface::UnknownInterface(asked);
     }
     std::int64_t Id() const override {
-        if (idThrows) throw std::runtime_error("id unreadable");
+        if (throws == kFromId) throw std::runtime_error("id unreadable");
+        if (throws == kBadAllocFromId) throw std::bad_alloc();
+        if (throws == kNonStandardFromId) throw 7;
         return id;
     }
     std::uint64_t Dimension() const override { return 3; }
 
 private:
     std::int64_t id;
-    bool idThrows;
-    bool supportsThrows;
+    Throws throws;
 };
 
 // A region of another module whose info lists the bounding regions given, repeats allowed; its

@@ -1,5 +1,5 @@
 // The arrays call's failures: every null argument, and each allocation of the call failing in turn,
-// which must fail with a message, leak nothing and leave the caller's walk where it stood.
+// which must fail with a message and its kind, leak nothing and leave the caller's walk where it stood.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,21 +34,35 @@ TEST(CatalogArraysNullArguments, EveryNullIsAnsweredWithAMessage) {
         EXPECT_EQ(RCCA_ReadCatalog(row.catalog, row.withOut ? &arrays : nullptr), kRegionFailure);
         EXPECT_EQ(arrays, row.withOut ? nullptr : Marker<RegionCatalogArrays*>());
         EXPECT_STREQ(RCCA_LastError(), row.message);
+        EXPECT_EQ(RCCA_LastErrorKind(), kRegionBadArgument);
     }
     RCCA_FreeArrays(nullptr);
 }
 
-TEST(CatalogArraysNullArguments, AThreadWithoutAFailureHasAnEmptyMessage) {
+TEST(CatalogArraysNullArguments, AThreadWithoutAFailureHasAnEmptyMessageAndNoKind) {
     RCCA_ReadCatalog(nullptr, nullptr);
     std::string seenOnAnotherThread = "not read";
-    std::thread([&] { seenOnAnotherThread = RCCA_LastError(); }).join();
+    RegionFailureKind kindOnAnotherThread = kRegionCallerException;
+    std::thread([&] {
+        seenOnAnotherThread = RCCA_LastError();
+        kindOnAnotherThread = RCCA_LastErrorKind();
+    }).join();
     EXPECT_EQ(seenOnAnotherThread, "");
+    EXPECT_EQ(kindOnAnotherThread, kRegionNoFailure);
 }
 
 RegionCatalogArrays* ReadOk(RegionCatalogInterface catalog) {
     RegionCatalogArrays* arrays = nullptr;
     EXPECT_EQ(RCCA_ReadCatalog(catalog, &arrays), kRegionSuccess) << RCCA_LastError();
     return arrays;
+}
+
+TEST(CatalogArraysNullArguments, ASuccessfulReadKeepsTheLastFailureAndItsKind) {
+    Catalog catalog;
+    RCCA_ReadCatalog(nullptr, nullptr);
+    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.Handle())));
+    EXPECT_STREQ(RCCA_LastError(), "arrays out-pointer is null");
+    EXPECT_EQ(RCCA_LastErrorKind(), kRegionBadArgument);
 }
 
 TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeepsTheWalk) {
@@ -99,6 +113,7 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
         EXPECT_EQ(status, kRegionFailure);
         EXPECT_EQ(arrays, nullptr);
         EXPECT_EQ(std::strncmp(RCCA_LastError(), "out of memory", 13), 0) << RCCA_LastError();
+        EXPECT_EQ(RCCA_LastErrorKind(), kRegionOutOfMemory);
         EXPECT_EQ(LiveAllocations(), liveBefore);
     }
     EXPECT_GT(failing, 3u) << "the call allocates less than its arrays need";

@@ -191,14 +191,20 @@ TEST(CatalogArrays, ReadACatalogOfAnotherModule) {
     EXPECT_TRUE(ContentOf(*arrays) == expected);
 }
 
-TEST(CatalogArrays, ARegionThatThrowsFailsTheCallAndTheIteratorStaysPut) {
+TEST(CatalogArrays, ARegionThatThrowsFailsTheCallWithTheKindOfWhatItThrewAndTheIteratorStaysPut) {
     const struct {
         const char* name;
         PlainRegion::Throws throws;
         const char* message;
+        RegionFailureKind kind;
     } rows[] = {
-        {"Id throws", PlainRegion::kFromId, "an object of the catalog threw: id unreadable"},
-        {"the query for its info throws", PlainRegion::kFromSupports, "an object of the catalog threw: query failed"},
+        {"Id throws", PlainRegion::kFromId, "an object of the catalog threw: id unreadable", kRegionCallerException},
+        {"the query for its info throws", PlainRegion::kFromSupports, "an object of the catalog threw: query failed",
+         kRegionCallerException},
+        {"Id throws what is no std::exception", PlainRegion::kNonStandardFromId,
+         "an object of the catalog threw an exception of unknown type", kRegionCallerException},
+        {"Id runs out of memory", PlainRegion::kBadAllocFromId, "out of memory reading the catalog",
+         kRegionOutOfMemory},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -211,6 +217,7 @@ TEST(CatalogArrays, ARegionThatThrowsFailsTheCallAndTheIteratorStaysPut) {
         EXPECT_EQ(RCCA_ReadCatalog(foreign.Interface(), &arrays), kRegionFailure);
         EXPECT_EQ(arrays, nullptr);
         EXPECT_STREQ(RCCA_LastError(), row.message);
+        EXPECT_EQ(RCCA_LastErrorKind(), row.kind);
         EXPECT_EQ(regions.Current(), &first);
         regions.Next(1);
         EXPECT_EQ(regions.Current(), &throwing);

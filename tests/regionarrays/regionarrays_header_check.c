@@ -1,17 +1,27 @@
 /* The arrays library's C header on its own, as a C99 compiler sees it: every function taken at the
  * exact type of its declaration and every field of the arrays read at its type, so that a
- * declaration a C compiler cannot read, or one whose C type drifts, fails the build. */
+ * declaration a C compiler cannot read, or one whose C type drifts, fails the build. The header of
+ * the failure kinds comes first, alone, and its kinds are read at their type. */
+#include <regioncatalog/regionfailure.h>
+
 #include <regioncatalog/regionarrays.h>
 
 struct RegionArraysCApi {
     RegionStatus (*readCatalog)(RegionCatalogInterface, RegionCatalogArrays**);
     void (*freeArrays)(RegionCatalogArrays*);
     const char* (*lastError)(void);
+    RegionFailureKind (*lastErrorKind)(void);
 };
 
 extern const struct RegionArraysCApi regionArraysCApi;
 
-const struct RegionArraysCApi regionArraysCApi = {RCCA_ReadCatalog, RCCA_FreeArrays, RCCA_LastError};
+const struct RegionArraysCApi regionArraysCApi = {RCCA_ReadCatalog, RCCA_FreeArrays, RCCA_LastError,
+                                                  RCCA_LastErrorKind};
+
+extern const RegionFailureKind regionFailureKinds[4];
+
+const RegionFailureKind regionFailureKinds[4] = {kRegionNoFailure, kRegionBadArgument, kRegionOutOfMemory,
+                                                 kRegionCallerException};
 
 /* Every field at its declared type. */
 struct RegionArraysFields {

@@ -23,12 +23,13 @@ using Kvr::TreeBuilder::RegionTree;
 using Kvr::TreeBuilder::RegionTreeError;
 using Kvr::TreeBuilder::RegionTreeNode;
 
-// Runs `call`, which must throw RegionTreeError, and answers its message.
+// Runs `call`, which must throw RegionTreeError of a bad argument, and answers its message.
 template <class Call>
 std::string MessageOf(Call call) {
     try {
         call();
     } catch (const RegionTreeError& error) {
+        EXPECT_EQ(error.Kind(), kRegionBadArgument) << error.what();
         return error.what();
     }
     ADD_FAILURE() << "no RegionTreeError";

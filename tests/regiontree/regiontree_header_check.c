@@ -15,11 +15,12 @@ struct RegionTreeCApi {
     RegionStatus (*addNodes)(RegionTreeHandle, size_t, const int32_t*, const uint16_t*, const size_t*, const size_t*,
                              RegionTreeNodeHandle*);
     RegionStatus (*getRegionNodeData)(RegionHandle, void**);
+    RegionFailureKind (*lastErrorKind)(RegionTreeHandle);
 };
 
 extern const struct RegionTreeCApi regionTreeCApi;
 
 const struct RegionTreeCApi regionTreeCApi = {
-    RCTB_CreateTree,  RCTB_FreeTree,    RCTB_LastError,     RCTB_AddNode,  RCTB_LinkNodes,
-    RCTB_SetNodeData, RCTB_GetNodeData, RCTB_GetMeshRegion, RCTB_AddNodes, RCTB_GetRegionNodeData,
+    RCTB_CreateTree,  RCTB_FreeTree,      RCTB_LastError, RCTB_AddNode,           RCTB_LinkNodes,     RCTB_SetNodeData,
+    RCTB_GetNodeData, RCTB_GetMeshRegion, RCTB_AddNodes,  RCTB_GetRegionNodeData, RCTB_LastErrorKind,
 };

@@ -1,5 +1,5 @@
 // The tree builder out of memory: each allocation of a call fails in turn. The call must fail with
-// a message, throw nothing, leave the tree as it was (so that the same call made again gives the
+// a message of the out-of-memory kind, throw nothing, leave the tree as it was (so that the same call made again gives the
 // tree that one call without a failure gives), and leak nothing.
 #include <gtest/gtest.h>
 
@@ -94,6 +94,7 @@ TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
                 EXPECT_EQ(status, kRegionFailure);
                 EXPECT_EQ(std::strncmp(RCTB_LastError(tree.Handle()), "out of memory", 13), 0)
                     << RCTB_LastError(tree.Handle());
+                EXPECT_EQ(RCTB_LastErrorKind(tree.Handle()), kRegionOutOfMemory);
                 ASSERT_EQ(row.call(tree.Handle(), nodes), kRegionSuccess) << RCTB_LastError(tree.Handle());
                 EXPECT_EQ(DescribeTree(tree.Handle(), allIds), expected);
             }
@@ -115,6 +116,27 @@ TEST(TreeBuilderOutOfMemory, NoTreeIsMadeWithoutMemory) {
     EXPECT_EQ(status, kRegionFailure);
     EXPECT_EQ(tree, nullptr);
     EXPECT_STREQ(RCTB_LastError(nullptr), "out of memory making a tree");
+    EXPECT_EQ(RCTB_LastErrorKind(nullptr), kRegionOutOfMemory);
+}
+
+TEST(TreeBuilderOutOfMemory, TheFaceThrowsItsOwnErrorOfTheOutOfMemoryKind) {
+#if defined(_WIN32)
+    GTEST_SKIP()
+        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+#endif
+    RegionTree tree;
+    RegionFailureKind kind = kRegionNoFailure;
+    const AllocationRun run = RunWithFailingAllocation(0, [&] {
+        try {
+            tree.AddNode(1, 1);
+        } catch (const Kvr::TreeBuilder::RegionTreeError& error) {
+            kind = error.Kind();
+        }
+    });
+    EXPECT_TRUE(run.failed);
+    EXPECT_FALSE(run.threwBadAlloc);
+    EXPECT_EQ(kind, kRegionOutOfMemory);
+    EXPECT_STREQ(RCTB_LastError(tree.Handle()), "out of memory adding id 1");
 }
 
 TEST(TreeBuilderOutOfMemory, NoCatalogOwnerIsMadeWithoutMemory) {

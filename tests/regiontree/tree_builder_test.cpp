@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -162,6 +164,49 @@ TEST(TreeBuilder, RegionsTheBuilderDidNotMakeHaveNoNodeData) {
         EXPECT_EQ(RCTB_GetRegionNodeData(RegionOf(catalog.Handle(), 9), &data), kRegionFailure);
         EXPECT_EQ(data, nullptr);
         EXPECT_STREQ(RCTB_LastError(nullptr), "region 9 was not imported from a tree of the builder");
+        EXPECT_EQ(RCTB_LastErrorKind(nullptr), kRegionBadArgument);
+    }
+}
+
+// A region of the caller's that claims a mesh and throws when asked for it.
+class RegionWhoseMeshThrows final : public IRegion {
+public:
+    explicit RegionWhoseMeshThrows(std::function<void()> thrower) : thrower(std::move(thrower)) {}
+    bool Supports(const Kvr::SupportedInterface::InterfaceID&) const override { return true; }
+    Kvr::SupportedInterface::InterfacePointer GetInterface(const Kvr::SupportedInterface::InterfaceID& asked) override {
+        thrower();
+        throw Kvr::SupportedInterface::UnknownInterface(asked);
+    }
+    std::int64_t Id() const override { return 6; }
+    std::uint64_t Dimension() const override { return 1; }
+
+private:
+    std::function<void()> thrower;
+};
+
+// Asking a region for its mesh is the builder's one call into an object of the caller's.
+TEST(TreeBuilder, ARegionThatThrowsWhenAskedForItsMeshFailsWithTheKindOfWhatItThrew) {
+    const struct {
+        const char* what;
+        std::function<void()> thrower;
+        const char* message;
+        RegionFailureKind kind;
+    } rows[] = {
+        {"a std::exception", [] { throw std::runtime_error("no mesh today"); },
+         "asking the region for its mesh failed: no mesh today", kRegionCallerException},
+        {"something else", [] { throw 7; }, "asking the region for its mesh failed", kRegionCallerException},
+        {"std::bad_alloc", [] { throw std::bad_alloc(); }, "asking the region for its mesh failed: std::bad_alloc",
+         kRegionOutOfMemory},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        RegionWhoseMeshThrows region(row.thrower);
+        void* data = &region;
+        EXPECT_EQ(RCTB_GetRegionNodeData(reinterpret_cast<RegionHandle>(static_cast<IRegion*>(&region)), &data),
+                  kRegionFailure);
+        EXPECT_EQ(data, nullptr);
+        EXPECT_STREQ(RCTB_LastError(nullptr), row.message);
+        EXPECT_EQ(RCTB_LastErrorKind(nullptr), row.kind);
     }
 }
 
@@ -169,15 +214,30 @@ TEST(TreeBuilder, ALastErrorWithoutTreeIsKeptPerThread) {
     RegionTreeNodeHandle node = nullptr;
     EXPECT_EQ(RCTB_AddNode(nullptr, 1, 1, &node), kRegionFailure);
     std::string elsewhere = "unset";
+    RegionFailureKind kindElsewhere = kRegionCallerException;
     std::thread([&] {
         elsewhere = RCTB_LastError(nullptr);
+        kindElsewhere = RCTB_LastErrorKind(nullptr);
         RCTB_CreateTree(nullptr);
     }).join();
     EXPECT_EQ(elsewhere, "");
+    EXPECT_EQ(kindElsewhere, kRegionNoFailure);
     EXPECT_STREQ(RCTB_LastError(nullptr), "tree is null");
+    EXPECT_EQ(RCTB_LastErrorKind(nullptr), kRegionBadArgument);
 }
 
-// One refused call: what it does, and the message it must leave, in the tree or, with none, per thread.
+TEST(TreeBuilder, ASuccessfulCallKeepsTheLastFailureAndItsKind) {
+    RegionTree tree;
+    RegionTreeNodeHandle node = nullptr;
+    EXPECT_EQ(RCTB_LastErrorKind(tree.Handle()), kRegionNoFailure);
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), 1, 1, nullptr), kRegionFailure);
+    ASSERT_EQ(RCTB_AddNode(tree.Handle(), 1, 1, &node), kRegionSuccess);
+    EXPECT_STREQ(RCTB_LastError(tree.Handle()), "node out-pointer is null");
+    EXPECT_EQ(RCTB_LastErrorKind(tree.Handle()), kRegionBadArgument);
+}
+
+// One refused call: what it does, and the message it must leave, in the tree or, with none, per
+// thread; its kind is always a bad argument.
 struct RefusedCall {
     const char* what;
     std::function<RegionStatus(RegionTreeHandle tree, RegionTreeHandle otherTree, RegionTreeNodeHandle node,
@@ -300,7 +360,9 @@ TEST(TreeBuilder, BadInputIsRefusedWithAMessageAndChangesNothing) {
         RCTB_SetNodeData(tree.Handle(), node, &nodeData);
 
         EXPECT_EQ(row.call(tree.Handle(), other.Handle(), node, otherNode), kRegionFailure);
-        EXPECT_STREQ(RCTB_LastError(row.recordedWithoutTree ? nullptr : tree.Handle()), row.message);
+        const RegionTreeHandle recordedIn = row.recordedWithoutTree ? nullptr : tree.Handle();
+        EXPECT_STREQ(RCTB_LastError(recordedIn), row.message);
+        EXPECT_EQ(RCTB_LastErrorKind(recordedIn), kRegionBadArgument);
 
         // Nothing changed: still the two nodes, the one link, the data.
         Catalog catalog;

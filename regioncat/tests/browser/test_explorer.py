@@ -1,6 +1,7 @@
 # The explorer page of regioncat --html in headless Chromium: it loads from file:// without a request
 # leaving the file, holds the --json document, and its search, details, clicks, keyboard and filters
 # do what they show. The oracle is the --json document, which regioncat's own tests check against Gmsh.
+import pathlib
 import time
 
 import pytest
@@ -74,7 +75,9 @@ def click_node(page, region_id):
     ).click().perform()
 
 
-@pytest.mark.parametrize("model, whole_model_drawn", [("t5.geo", True), ("as1-tu-203.stp", False)])
+@pytest.mark.parametrize(
+    "model, whole_model_drawn", [("t1.geo", True), ("t5.geo", False), ("as1-tu-203.stp", False)]
+)
 def test_page_loads_offline_and_holds_the_json_document(
     regioncat, samples, open_page, artefacts, model, whole_model_drawn
 ):
@@ -86,6 +89,20 @@ def test_page_loads_offline_and_holds_the_json_document(
     assert summary_shown != whole_model_drawn
     assert len(drawn(page)) == (len(document["regions"]) if whole_model_drawn else 0)
     page.driver.save_screenshot(str(artefacts / f"opened-{path.stem}.png"))
+
+
+def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
+    root = pathlib.Path(__file__).resolve().parents[3]
+    notices = (root / "THIRD-PARTY-NOTICES").read_text(encoding="utf-8")
+    holders = [line for line in notices.splitlines() if line.startswith("Copyright (c) ")]
+    path, _ = regioncat.page(samples / "t5.geo")
+    page = path.read_text(encoding="utf-8")
+    assert holders and [line for line in holders if line not in page] == []
+    # The notices follow the packages that package-lock.json pins.
+    for package in ("cytoscape", "cytoscape-dagre"):
+        licence = root / "regioncat" / "explorer" / "node_modules" / package / "LICENSE"
+        lines = licence.read_text(encoding="utf-8").splitlines()
+        assert next(line for line in lines if line.startswith("Copyright")) in holders
 
 
 def first_of_dimension(document, dimension):
@@ -208,7 +225,9 @@ def test_the_dimension_filter_hides_that_dimension_only(
 ):
     path, document = regioncat.page(samples / model)
     page = open_page(path)
-    if select is not None:
+    if select is None:
+        page.driver.find_element(By.ID, "whole-model").click()
+    else:
         search(page, str(first_of_dimension(document, select)["id"]))
     before = drawn(page)
     assert hidden_dimension in {dimension for dimension, _ in before.values()}
@@ -301,3 +320,195 @@ def test_a_large_model_opens_on_its_summary(regioncat, tmp_path, open_page, arte
     search(page, str(middle["id"]))
     assert_details_of(page, middle)
     page.driver.save_screenshot(str(artefacts / "large-model-point.png"))
+
+
+def layout(page):
+    """The drawn nodes' boxes and each edge's path, in the graph's coordinates."""
+    return page.script(
+        "const box = (b) => [b.x1, b.y1, b.x2, b.y2];"
+        "return {"
+        " nodes: regioncatGraph.nodes().map((n) => [n.id(), box(n.boundingBox({includeLabels: false, includeOverlays: false, includeUnderlays: false}))]),"
+        " labels: regioncatGraph.nodes().map((n) => [n.id(), n.data('dimension'), n.data('label'),"
+        "   box(n.boundingBox({includeNodes: false, includeEdges: false, includeOverlays: false, includeUnderlays: false})), n.position(), n.width(), n.height()]),"
+        " edges: regioncatGraph.edges().map((e) => [e.source().id(), e.target().id(),"
+        "   [e.sourceEndpoint(), ...(e.segmentPoints() || []), e.targetEndpoint()].map((p) => [p.x, p.y])]),"
+        "}"
+    )
+
+
+def boxes_overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def segment_enters_box(start, end, box, margin=0.5):
+    """Whether the segment passes through the box's inside (the box shrunk by margin), clipped the
+    Liang-Barsky way."""
+    x1, y1, x2, y2 = box[0] + margin, box[1] + margin, box[2] - margin, box[3] - margin
+    dx, dy = end[0] - start[0], end[1] - start[1]
+    low, high = 0.0, 1.0
+    for p, q in (
+        (-dx, start[0] - x1),
+        (dx, x2 - start[0]),
+        (-dy, start[1] - y1),
+        (dy, y2 - start[1]),
+    ):
+        if p == 0:
+            if q <= 0:
+                return False
+        elif p < 0:
+            low = max(low, q / p)
+        else:
+            high = min(high, q / p)
+    return low < high
+
+
+def inside_shape(dimension, point, centre, width, height):
+    """Whether a point lies in the node's shape: an ellipse for points, a hexagon with flat top and
+    bottom for volumes, a rectangle otherwise."""
+    x = abs(point[0] - centre["x"]) / (width / 2)
+    y = abs(point[1] - centre["y"]) / (height / 2)
+    if dimension == 0:
+        return x * x + y * y <= 1.0
+    if dimension == 3:
+        return y <= 1.0 and x <= 1.0 - 0.5 * y
+    return x <= 1.0 and y <= 1.0
+
+
+def assert_readable_layout(page):
+    drawn_layout = layout(page)
+    nodes = drawn_layout["nodes"]
+    assert nodes, "nothing drawn"
+    for index, (first, first_box) in enumerate(nodes):
+        for second, second_box in nodes[index + 1 :]:
+            assert not boxes_overlap(first_box, second_box), f"nodes {first} and {second} overlap"
+    for source, target, path in drawn_layout["edges"]:
+        assert all(
+            x is not None for point in path for x in point
+        ), f"edge {source}>{target} not drawn"
+        for node, box in nodes:
+            if node in (source, target):
+                continue
+            for start, end in zip(path, path[1:]):
+                assert not segment_enters_box(
+                    start, end, box
+                ), f"edge {source}>{target} passes through node {node}"
+    for node, dimension, label, box, centre, width, height in drawn_layout["labels"]:
+        corners = [(x, y) for x in (box[0], box[2]) for y in (box[1], box[3])]
+        assert all(
+            inside_shape(dimension, corner, centre, width, height) for corner in corners
+        ), f"the label of node {node} ({label!r}) leaves its shape"
+
+
+def name_in_label(label):
+    return "".join(label.split("\n")[2:])
+
+
+@pytest.mark.parametrize(
+    "query",
+    [
+        lambda document: "nut",
+        lambda document: "47",
+        lambda document: str(first_of_dimension(document, 2)["id"]),
+    ],
+    ids=["every nut", "the plate (volume)", "a surface"],
+)
+def test_an_assembly_s_searches_draw_without_overlaps_or_edges_through_nodes(
+    regioncat, samples, open_page, artefacts, query
+):
+    path, document = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    text = query(document)
+    search(page, text)
+    assert page.console_messages() == []
+    page.driver.save_screenshot(str(artefacts / f"assembly-search-{text}.png"))
+    assert_readable_layout(page)
+
+
+def test_labels_show_the_tail_of_a_name_that_tells_regions_apart(regioncat, samples, open_page):
+    path, document = regioncat.page(samples / "as1-tu-203.stp")
+    regions = regions_by_id(document)
+    page = open_page(path)
+    search(page, "nut")
+    labels = dict(
+        page.script("return regioncatGraph.nodes().map((n) => [n.data('region'), n.data('label')])")
+    )
+    names = {
+        int(id): name_in_label(label)
+        for id, label in labels.items()
+        if regions[int(id)].get("entityName")
+    }
+    assert len(names) == 8
+    assert len(set(names.values())) == 8, names
+    for id, name in names.items():
+        assert ("/" + regions[id]["entityName"]).endswith("/" + name)
+    rod_nuts = [r["id"] for r in document["regions"] if "/ROD-ASSEMBLY/" in r.get("entityName", "")]
+    assert sorted(names[id] for id in rod_nuts if id in names) == ["NUT::1/nut", "NUT::2/nut"]
+    # One nut alone needs no more than its last part; its whole name is in the details and on hover.
+    nut = rod_nuts[0] if rod_nuts[0] in names else rod_nuts[1]
+    search(page, str(nut))
+    assert (
+        name_in_label(page.script(f"return regioncatGraph.getElementById('{nut}').data('label')"))
+        == "nut"
+    )
+    assert regions[nut]["entityName"] in page.driver.find_element(By.ID, "details").text
+    x, y = page.script(
+        f"const p = regioncatGraph.getElementById('{nut}').renderedPosition(); return [p.x, p.y];"
+    )
+    graph_element = page.driver.find_element(By.ID, "graph")
+    size = graph_element.size
+    ActionChains(page.driver).move_to_element_with_offset(
+        graph_element, int(x - size["width"] / 2), int(y - size["height"] / 2)
+    ).perform()
+    assert regions[nut]["entityName"] in graph_element.get_attribute("title")
+
+
+def test_t5_drawn_whole_on_request_keeps_its_layout_readable(
+    regioncat, samples, open_page, artefacts
+):
+    path, document = regioncat.page(samples / "t5.geo")
+    page = open_page(path)
+    ActionChains(page.driver).send_keys("w").perform()
+    assert len(drawn(page)) == len(document["regions"])
+    page.driver.save_screenshot(str(artefacts / "t5-whole-model.png"))
+    assert_readable_layout(page)
+
+
+def test_zoom_and_fit_from_the_buttons_and_the_keyboard(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "t5.geo")
+    page = open_page(path)
+    page.driver.find_element(By.ID, "whole-model").click()
+    zoom = lambda: page.script("return regioncatGraph.zoom()")
+    fitted = zoom()
+    for zoom_in, zoom_out in [
+        (
+            lambda: page.driver.find_element(By.ID, "zoom-in").click(),
+            lambda: page.driver.find_element(By.ID, "zoom-out").click(),
+        ),
+        (
+            lambda: ActionChains(page.driver).send_keys("+").perform(),
+            lambda: ActionChains(page.driver).send_keys("-").perform(),
+        ),
+    ]:
+        zoom_in()
+        assert zoom() == pytest.approx(fitted * 1.25)
+        zoom_out()
+        zoom_out()
+        assert zoom() == pytest.approx(fitted / 1.25)
+        page.driver.find_element(By.ID, "fit").click()
+        assert zoom() == pytest.approx(fitted)
+        zoom_in()
+        ActionChains(page.driver).send_keys("0").perform()
+        assert zoom() == pytest.approx(fitted)
+    # Keys typed into the search box stay there.
+    box = page.driver.find_element(By.ID, "search")
+    box.send_keys("+0w")
+    assert zoom() == pytest.approx(fitted) and box.get_attribute("value") == "+0w"
+
+
+def test_whole_model_is_refused_above_the_drawing_limit(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    assert not page.driver.find_element(By.ID, "whole-model").is_enabled()
+    ActionChains(page.driver).send_keys("w").perform()
+    assert "--max-nodes" in page.driver.find_element(By.ID, "status").text
+    assert drawn(page) == {}

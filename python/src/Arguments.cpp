@@ -1,6 +1,7 @@
 // Reading integer buffers element by element through their format and strides, so that any
-// integer type, byte order of this machine and memory layout is read the same way.
-#include "Buffers.h"
+// integer type, byte order of this machine and memory layout is read the same way; sequences and
+// ids through operator.index.
+#include "Arguments.h"
 
 #include <cctype>
 #include <cstring>
@@ -86,6 +87,26 @@ std::vector<std::int64_t> FromBuffer(py::handle values, const char* name, std::i
     return out;
 }
 
+// The integer that operator.index makes of `value`, or null (no Python error left) for what it
+// refuses.
+py::object IndexOf(py::handle value) {
+    if (PyLong_Check(value.ptr())) return py::reinterpret_borrow<py::object>(value);
+    if (!PyIndex_Check(value.ptr())) return py::object();
+    PyObject* integer = PyNumber_Index(value.ptr());
+    if (integer == nullptr) PyErr_Clear();
+    return py::reinterpret_steal<py::object>(integer);
+}
+
+// The value of a Python int, or none beyond 64 bits.
+std::optional<std::int64_t> Int64Of(py::handle integer) {
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(integer.ptr(), &overflow);
+    if (overflow != 0) return std::nullopt;
+    return value;
+}
+
+std::string TypeNameOf(py::handle value) { return py::str(py::type::of(value).attr("__name__")); }
+
 std::vector<std::int64_t> FromSequence(py::handle values, const char* name, std::int64_t minimum,
                                        std::int64_t maximum) {
     const py::sequence sequence = py::reinterpret_borrow<py::sequence>(values);
@@ -93,15 +114,14 @@ std::vector<std::int64_t> FromSequence(py::handle values, const char* name, std:
     out.reserve(sequence.size());
     for (std::size_t index = 0; index < sequence.size(); ++index) {
         const py::object item = sequence[index];
-        if (!PyLong_Check(item.ptr())) {
+        const py::object integer = IndexOf(item);
+        if (!integer) {
             throw py::type_error(std::string(name) + "[" + std::to_string(index) + "]: expected an int, got " +
-                                 std::string(py::str(py::type::of(item).attr("__name__"))));
+                                 TypeNameOf(item));
         }
-        int overflow = 0;
-        const long long value = PyLong_AsLongLongAndOverflow(item.ptr(), &overflow);
-        if (overflow != 0 || value < minimum || value > maximum)
-            OutOfRange(name, index, py::str(item), minimum, maximum);
-        out.push_back(value);
+        const std::optional<std::int64_t> value = Int64Of(integer);
+        if (!value || *value < minimum || *value > maximum) OutOfRange(name, index, py::str(integer), minimum, maximum);
+        out.push_back(*value);
     }
     return out;
 }
@@ -114,7 +134,22 @@ std::vector<std::int64_t> SignedIntegers(py::handle values, const char* name, st
     if (PySequence_Check(values.ptr()) && !PyUnicode_Check(values.ptr()))
         return FromSequence(values, name, minimum, maximum);
     throw py::type_error(std::string(name) + ": expected a buffer or a sequence of integers, got " +
-                         std::string(py::str(py::type::of(values).attr("__name__"))));
+                         TypeNameOf(values));
+}
+
+std::optional<std::int64_t> RegionIdOf(py::handle key) {
+    const py::object integer = IndexOf(key);
+    if (!integer) return std::nullopt;
+    return Int64Of(integer);
+}
+
+std::int64_t IndexArgument::InRange(const char* name, std::int64_t minimum, std::int64_t maximum) const {
+    const std::optional<std::int64_t> read = Int64Of(value);
+    if (!read || *read < minimum || *read > maximum) {
+        throw py::value_error(std::string(name) + " " + std::string(py::str(py::handle(value))) + " is outside " +
+                              std::to_string(minimum) + " .. " + std::to_string(maximum));
+    }
+    return *read;
 }
 
 }  // namespace rcpython

@@ -1,0 +1,38 @@
+// The system calls of SystemCalls.h on Windows. Paths are in the ANSI code page, as main's argv
+// gives them.
+#include "SystemCalls.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+std::size_t StdoutTerminalWidth() {
+    CONSOLE_SCREEN_BUFFER_INFO console;
+    if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &console)) return 0;
+    return static_cast<std::size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+}
+
+int CreateUniqueFile(std::string& pattern) {
+    // _mktemp_s only names the file; O_EXCL makes it, or fails when another took the name first.
+    const std::string unnamed = pattern;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        pattern = unnamed;
+        if (_mktemp_s(pattern.data(), pattern.size() + 1) != 0) return -1;
+        int descriptor =
+            _open(pattern.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool RenameOnto(const std::string& from, const std::string& to) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return false;
+}
+
+// Windows folders have no execute permission to check: only the read-only attribute says no.
+bool FolderIsWritable(const std::string& folder) { return _access(folder.c_str(), 2) == 0; }

@@ -1,0 +1,75 @@
+#!/bin/sh
+# The README's "Build and install" block, run exactly as written on a copy of the repository's tracked
+# files (so no node_modules and no build folder), with HOME in a scratch folder; then the README's
+# regioncat command against that install, its table compared with the committed one, and --html
+# from it. Then regioncat alone, configured against that install from a copy whose npm cannot fetch
+# anything: it is built without the explorer page, and both configure and --html say how to get it.
+#   run-readme-build.sh WORK_DIR
+# npm's cache is the caller's (npm_config_cache, else ~/.npm), so the graph library comes from there.
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$1
+rm -rf "$work"
+mkdir -p "$work/tree" "$work/home"
+work=$(cd "$work" && pwd)
+(cd "$root" && git ls-files -z | xargs -0 cp --parents -t "$work/tree")
+
+# The first sh block after the heading `$1` in README.md.
+readme_block() {
+    awk -v heading="$1" '
+        $0 == heading { found = 1; next }
+        found && /^```sh$/ { inside = 1; next }
+        inside && /^```$/ { exit }
+        inside { print }' "$root/README.md"
+}
+build=$(readme_block "## Build and install")
+run=$(readme_block "## Run regioncat on the shipped model")
+if [ -z "$build" ] || [ -z "$run" ]; then
+    echo "README.md: no sh block under the Build and install or the shipped model's heading" >&2
+    exit 1
+fi
+fail() {
+    echo "run-readme-build.sh: $*" >&2
+    exit 1
+}
+
+export npm_config_cache="${npm_config_cache:-$HOME/.npm}"
+export HOME="$work/home"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-2}"
+printf '%s\nexec >"%s"\n%s\n' "$build" "$work/table.txt" "$run" >"$work/readme.sh"
+(cd "$work/tree" && sh -eu "$work/readme.sh") >"$work/build.log" 2>&1 || {
+    cat "$work/build.log" >&2
+    fail "the README's commands failed"
+}
+cmp "$work/table.txt" "$root/regioncat/tests/two-boxes.txt" || fail "the README's regioncat printed another table"
+prefix="$HOME/regioncatalog"
+(cd "$work/tree" && "$prefix/bin/regioncat" --html "$work/two-boxes.html" regioncat/models/two-boxes.geo >/dev/null) ||
+    fail "the installed regioncat has no explorer page"
+
+# regioncat alone, with an npm that can only read an empty cache.
+mkdir -p "$work/without-page" "$work/empty-npm-cache"
+cp -r "$work/tree/regioncat" "$work/without-page/regioncat"
+rm -rf "$work/without-page/regioncat/explorer/node_modules"
+npm_config_cache="$work/empty-npm-cache" npm_config_offline=true \
+    cmake -S "$work/without-page/regioncat" -B "$work/without-page/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_PREFIX_PATH="$prefix" >"$work/without-page/configure.log" 2>&1 || {
+    cat "$work/without-page/configure.log" >&2
+    fail "configure without the graph library failed"
+}
+grep -q "regioncat is built without its explorer page (--html)" "$work/without-page/configure.log" ||
+    fail "configure does not say that the page is left out"
+cmake --build "$work/without-page/build" >"$work/without-page/build.log" 2>&1 || {
+    cat "$work/without-page/build.log" >&2
+    fail "regioncat without the page did not build"
+}
+program="$work/without-page/build/regioncat"
+"$program" "$root/regioncat/models/two-boxes.geo" | cmp - "$root/regioncat/tests/two-boxes.txt" ||
+    fail "regioncat without the page printed another table"
+status=0
+"$program" --html "$work/no-page.html" "$root/regioncat/models/two-boxes.geo" >/dev/null 2>"$work/no-page.err" || status=$?
+[ "$status" -eq 2 ] || fail "--html without the page exited with $status, not 2"
+if [ "$(wc -l <"$work/no-page.err")" -ne 1 ] || ! grep -q "built without its explorer page.*npm" "$work/no-page.err"; then
+    fail "--html without the page: $(cat "$work/no-page.err")"
+fi
+[ ! -e "$work/no-page.html" ] || fail "--html without the page wrote a file"
+echo "README build: regioncat installed and run from $prefix; without the graph library: $(cat "$work/no-page.err")"

@@ -1,0 +1,96 @@
+// The arrays library's C++ face: a read into arrays that free themselves, through a library catalog
+// and through a catalog of another module, and each kind of failure as RegionArraysError.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include <regioncatalog/RegionArraysReader.h>
+#include "CatalogArraysFixtures.h"
+#include "TreeBuilderFixtures.h"
+#include "fixtures/FailingAllocator.h"
+
+namespace rctest {
+namespace {
+
+using Kvr::RegionArrays::CatalogArraysPtr;
+using Kvr::RegionArrays::ReadCatalog;
+using Kvr::RegionArrays::RegionArraysError;
+
+TEST(RegionArraysReader, ReadsALibraryCatalogAndAForeignOneIntoOwnedArrays) {
+    RegionTree tree;
+    Catalog catalog;
+    for (std::int32_t id : {4, 2}) {
+        RegionTreeNodeHandle node = nullptr;
+        MeshRegionHandle root = nullptr;
+        RCTB_AddNode(tree.Handle(), id, 1, &node);
+        RCTB_GetMeshRegion(tree.Handle(), node, &root);
+        CKRC_AddMeshRegion(catalog.Handle(), root);
+    }
+    ReadCatalog(catalog.Handle());  // makes the interface identities, which are kept
+    const std::size_t liveBefore = LiveAllocations();
+    {
+        const CatalogArraysPtr arrays = ReadCatalog(catalog.Handle());
+        ASSERT_NE(arrays, nullptr);
+        EXPECT_TRUE(ContentOf(*arrays) == ReadRegionByRegion(catalog.Handle()));
+    }
+    EXPECT_EQ(LiveAllocations(), liveBefore) << "the arrays were not freed with their pointer";
+
+    PlainRegion first(9), second(3);
+    ForeignCatalog foreign({&first, &second});
+    const CatalogArraysPtr arrays = ReadCatalog(foreign.Interface());
+    ASSERT_EQ(arrays->count, 2u);
+    EXPECT_EQ(arrays->ids[0], 9);
+    EXPECT_EQ(arrays->ids[1], 3);
+}
+
+TEST(RegionArraysReader, EachFailureThrowsTheLibrarysMessageAndKind) {
+    PlainRegion throwing(4, PlainRegion::kFromId);
+    ForeignCatalog foreign({&throwing});
+    const struct {
+        const char* what;
+        std::function<CatalogArraysPtr()> read;
+        const char* message;
+        RegionFailureKind kind;
+    } rows[] = {
+        {"null catalog handle", [] { return ReadCatalog(RegionCatalogHandle{}); }, "catalog is null",
+         kRegionBadArgument},
+        {"null catalog interface", [] { return ReadCatalog(RegionCatalogInterface{}); }, "catalog is null",
+         kRegionBadArgument},
+        {"a region that throws", [&] { return ReadCatalog(foreign.Interface()); },
+         "an object of the catalog threw: id unreadable", kRegionCallerException},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            row.read();
+            ADD_FAILURE() << "no RegionArraysError";
+        } catch (const RegionArraysError& error) {
+            EXPECT_STREQ(error.what(), row.message);
+            EXPECT_EQ(error.Kind(), row.kind);
+        }
+    }
+}
+
+TEST(RegionArraysReader, OutOfMemoryIsARegionArraysErrorOfThatKind) {
+#if defined(_WIN32)
+    GTEST_SKIP()
+        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
+#endif
+    Catalog catalog;
+    RegionFailureKind kind = kRegionNoFailure;
+    const AllocationRun run = RunWithFailingAllocation(0, [&] {
+        try {
+            ReadCatalog(catalog.Handle());
+        } catch (const RegionArraysError& error) {
+            kind = error.Kind();
+        }
+    });
+    EXPECT_TRUE(run.failed);
+    EXPECT_FALSE(run.threwBadAlloc);
+    EXPECT_EQ(kind, kRegionOutOfMemory);
+    EXPECT_STREQ(RCCA_LastError(), "out of memory making the arrays");
+}
+
+}  // namespace
+}  // namespace rctest

@@ -55,7 +55,7 @@ set(packages
     "development|libregioncatalog-dev|libdevel|In-memory catalog of mesh regions: development files\nThe C and C++ headers of the catalog library, the tree builder and the arrays library, the links to the shared libraries, their pkg-config files and the RegionCatalog CMake package.")
 if(TARGET regioncat)
     list(APPEND packages
-        "regioncat|regioncat|science|Shows a Gmsh model through a region catalog\nregioncat reads a model with Gmsh (.geo, .msh, STEP, BREP, IGES) without meshing it, makes one catalog region per entity and prints what the catalog holds: a table that fits the terminal, JSON with a published schema (installed beside it), Graphviz pictures, or a self-contained page to explore a large model in a browser.")
+        "regioncat|regioncat|science|Shows a Gmsh model or a catalog document through a region catalog\nregioncat reads a model with Gmsh (.geo, .msh, STEP, BREP, IGES) without meshing it, or a catalog document (JSON) that any program can write, makes one catalog region per entity or document region and prints what the catalog holds: a table that fits the terminal, JSON with a published schema (installed beside it), Graphviz pictures, or a self-contained page to explore a large model in a browser.")
 endif()
 set(CPACK_COMPONENTS_ALL "")
 foreach(package IN LISTS packages)

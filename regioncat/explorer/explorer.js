@@ -64,8 +64,17 @@
     return (group.name ? '"' + group.name + '"' : 'unnamed') + ' (' + kindOf(group.dimension) + ' group ' + group.tag + ')';
   }
 
+  // A model's regions carry their entity's tag; a catalog document's need not.
+  function kindAndTag(region) {
+    return kindOf(region.dimension) + (region.tag === undefined ? '' : ' ' + region.tag);
+  }
+
+  function tagText(region) {
+    return region.tag === undefined ? '' : String(region.tag);
+  }
+
   function regionTitle(region) {
-    return kindOf(region.dimension) + ' ' + region.tag + (region.entityName ? ' "' + region.entityName + '"' : '');
+    return kindAndTag(region) + (region.entityName ? ' "' + region.entityName + '"' : '');
   }
 
   // -- Data and indexes ----------------------------------------------------------------------------
@@ -86,7 +95,7 @@
     const groups = new Map();
     for (const region of model.regions) {
       regions.set(region.id, region);
-      byDimensionTag.set(region.dimension + ':' + region.tag, region.id);
+      if (region.tag !== undefined) byDimensionTag.set(region.dimension + ':' + region.tag, region.id);
       if (region.entityName) {
         const name = region.entityName.toLowerCase();
         // A CAD file's names are paths: the last part finds an entity too.
@@ -104,7 +113,9 @@
       if (group.name) addTo(groupsByName, group.name.toLowerCase(), group);
     }
     const dimensions = [...new Set(model.regions.map((region) => region.dimension))].sort((a, b) => a - b);
-    return {regions, byDimensionTag, byEntityName, groups, groupsByName, dimensions};
+    // True for a Gmsh model's regions, whose ids regioncat makes from their tags.
+    const idsFromTags = model.regions.every((region) => region.id === 4 * region.tag + region.dimension);
+    return {regions, byDimensionTag, byEntityName, groups, groupsByName, dimensions, idsFromTags};
   }
 
   function region(id) {
@@ -234,7 +245,7 @@
       let shape;
       for (;;) {
         const widthOf = (text) => measure(text, size);
-        lines = [kindOf(shown.dimension) + ' ' + shown.tag, '#' + shown.id];
+        lines = [kindAndTag(shown), '#' + shown.id];
         if (tail) lines.push(...wrappedName(tail, widthOf, labelFont.nameWidth * size / labelFont.largest));
         const textWidth = Math.max(...lines.map(widthOf));
         shape = shapeAround(shown.dimension, textWidth, lines.length * size * labelFont.lineHeight);
@@ -587,7 +598,7 @@
       definitionList([
         ['id', String(shown.id)],
         ['dimension', shown.dimension + ' (' + kindOf(shown.dimension) + ')'],
-        ['tag', String(shown.tag)],
+        ['tag', shown.tag === undefined ? element('span', {className: 'none', textContent: 'none'}) : String(shown.tag)],
         ['name', shown.name],
         ['entity name', shown.entityName ? shown.entityName : element('span', {className: 'none', textContent: 'none'})],
         ['physical groups', groupsOfRegion],
@@ -619,7 +630,7 @@
       element('h2', {tabIndex: -1, textContent: 'No region selected'}),
       element('p', {textContent: 'Search above, or click a region in the graph or in the summary' +
         '. A region\'s neighbourhood shows the regions that bound it, down to points, and the regions it bounds, ' +
-        'up to volumes, as deep as the depth asks. Ids are 4 × tag + dimension.'}),
+        'up to volumes, as deep as the depth asks.' + (index.idsFromTags ? ' Ids are 4 × tag + dimension.' : '')}),
       legend);
   }
 
@@ -693,7 +704,7 @@
           table([['dim', true], ['kind'], ['regions', true]], countRows)]),
         element('section', {}, [element('h3', {textContent: 'Largest ' + pluralKindOf(top) + ' (most bounding regions)'}),
           table([['id'], ['tag', true], ['entity name'], ['bounding', true]], largest.map((shown) =>
-            [[regionButton(shown.id)], [String(shown.tag), true], [shown.entityName || ''], [String(shown.boundingRegions.length), true]]))]),
+            [[regionButton(shown.id)], [tagText(shown), true], [shown.entityName || ''], [String(shown.boundingRegions.length), true]]))]),
       ]),
       element('h3', {textContent: 'Physical groups (' + index.groups.size + ')'}),
       index.groups.size === 0 ? element('p', {className: 'none', textContent: 'none'})

@@ -293,6 +293,30 @@ def test_model_text_stays_text(regioncat, tmp_path, open_page):
     assert hostile in page.driver.find_element(By.ID, "details").text
 
 
+def test_a_document_without_tags_reads_without_them(regioncat, tmp_path, open_page):
+    # A producer's own catalog: ids of its choosing, no tags, no entity names.
+    lines = [
+        '{"id": -7, "dimension": 2, "boundingRegions": [10, 11]}',
+        '{"id": 10, "dimension": 1, "boundingRegions": [0]}',
+        '{"id": 11, "dimension": 1, "boundingRegions": [0]}',
+        '{"id": 0, "dimension": 0, "boundingRegions": []}',
+    ]
+    model = tmp_path / "own.json"
+    model.write_text('{"regions": [\n' + ",\n".join(lines) + "\n]}\n", encoding="utf-8")
+    path, document = regioncat.page(model)
+    page = open_page(path)
+    assert_clean(page)
+    assert page.script("return window.regioncatModel") == document
+    assert "4 × tag" not in page.driver.find_element(By.ID, "details").text
+    search(page, "-7")
+    assert_details_of(page, regions_by_id(document)[-7])
+    labels = page.script(
+        "return regioncatGraph.nodes(':visible').map((node) => node.data('label'))"
+    )
+    assert labels and all("undefined" not in label for label in labels)
+    assert "undefined" not in page.driver.find_element(By.TAG_NAME, "body").text
+
+
 def test_a_large_model_opens_on_its_summary(regioncat, tmp_path, open_page, artefacts):
     model = tmp_path / "box-grid-20.msh"
     write_box_grid(model, 20)

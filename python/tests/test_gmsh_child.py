@@ -46,12 +46,8 @@ def test_an_exit_and_a_syntax_error_leave_the_interpreter_and_its_gmsh_as_they_w
         catalog = rc.from_gmsh(t1)
 
         assert capfd.readouterr() == ("", "")
-        assert [r.id for r in catalog[6].bounding_regions] == [
-            17,
-            5,
-            9,
-            13,
-        ], "the surface's four curves"
+        surface_curves = [r.id for r in catalog[6].bounding_regions]
+        assert surface_curves == [17, 5, 9, 13]
         assert sorted(r.id for r in catalog) == [4, 5, 6, 8, 9, 12, 13, 16, 17]
         assert {number: signal.getsignal(number) for number in signal.valid_signals()} == handlers
         assert gmsh.model.getCurrent() == "mine"

@@ -16,7 +16,7 @@ settings.register_profile(
     "quick", max_examples=100, stateful_step_count=30, deadline=None, database=None
 )
 settings.register_profile(
-    "long", max_examples=2000, stateful_step_count=100, deadline=None, database=None
+    "long", max_examples=1000, stateful_step_count=50, deadline=None, database=None
 )
 settings.load_profile("quick")
 

@@ -4,7 +4,9 @@
 // exported functions and the C++ faces: imports that may throw at a chosen call, regions of the
 // caller's added and removed, lookups, walks, names, bounds, interface queries and null arguments.
 // The same sequence runs on the reference model; after every step everything observable is
-// compared, and the first difference stops the run with the steps that led to it.
+// compared, and the first difference stops the run with the steps that led to it. The catalog read
+// as arrays in place must also give exactly the arrays of its read through the interfaces (behind a
+// forwarding catalog), and both leave the catalog's iterator where it stood.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -20,8 +22,10 @@
 
 #include "CatalogModel.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ForwardingCatalog.h"
 #include "fixtures/InterfaceNames.h"
 #include "fixtures/RecordingMeshRegion.h"
+#include <regioncatalog/regionarrays.h>
 #include <regioncatalog/regioncatalog.h>
 
 namespace rcfuzz {
@@ -619,9 +623,48 @@ private:
             Pair(region, real);
         }
         CompareCurrent(iterator, model.Current(), "the catalog's iterator");
+        CompareArrayRoads();
         CompareCatalogOrder();
         for (std::size_t next = 0; next < reachable.size(); ++next) CompareRegion(reachable[next]);
         CheckCallerRegions();
+    }
+
+    // The arrays of the read in place against those of the read through the interfaces. The call
+    // needs an iterator with a position, as a walk that brings it back does.
+    void CompareArrayRoads() {
+        if (!model.ReachablePosition()) return;
+        ForwardingCatalog forwarding(reinterpret_cast<RegionCatalogInterface>(face));
+        const std::vector<std::int64_t> inPlace = ArraysOf(reinterpret_cast<RegionCatalogInterface>(face));
+        CompareCurrent(iterator, model.Current(), "the catalog's iterator after the read in place");
+        Expect(inPlace == ArraysOf(forwarding.Interface()),
+               "the arrays read in place differ from those read "
+               "through the interfaces");
+        CompareCurrent(iterator, model.Current(), "the catalog's iterator after the read through the interfaces");
+    }
+
+    // Every array of one read, one after another, each behind its length.
+    std::vector<std::int64_t> ArraysOf(RegionCatalogInterface catalog) {
+        RegionCatalogArrays* arrays = nullptr;
+        Expect(RCCA_ReadCatalog(catalog, &arrays) == kRegionSuccess,
+               std::string("RCCA_ReadCatalog: ") + RCCA_LastError());
+        std::vector<std::int64_t> all;
+        const auto append = [&all](const auto* values, std::size_t length) {
+            all.push_back(static_cast<std::int64_t>(length));
+            for (std::size_t i = 0; i < length; ++i) all.push_back(static_cast<std::int64_t>(values[i]));
+        };
+        append(arrays->ids, arrays->count);
+        append(arrays->dimensions, arrays->count);
+        append(arrays->boundOffsets, arrays->count + 1);
+        append(arrays->boundIds, arrays->boundCount);
+        append(arrays->boundIndices, arrays->boundCount);
+        append(arrays->boundedOffsets, arrays->count + 1);
+        append(arrays->boundedIndices, arrays->boundedCount);
+        std::vector<std::intptr_t> regions(arrays->count);
+        for (std::size_t i = 0; i < arrays->count; ++i)
+            regions[i] = reinterpret_cast<std::intptr_t>(arrays->regions[i]);
+        append(regions.data(), regions.size());
+        RCCA_FreeArrays(arrays);
+        return all;
     }
 
     // Walks the catalog in order and brings its iterator back to where it stood, when a walk can.

@@ -74,6 +74,7 @@ public:
     void SetMesh(IMesh* callerMesh);
     void SetMeshAuxiliary(IMeshAuxiliary* callerMeshAuxiliary);
     CKORVANRegionInfo& Info() { return info; }
+    const CKORVANRegionInfo& Info() const { return info; }
 
 private:
     static const InterfaceFace<CKORVANRegion>* FaceFor(const SupportedInterface::InterfaceID& id);

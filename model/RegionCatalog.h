@@ -57,6 +57,10 @@ public:
     // id. The tree is read depth first, without recursing on the machine stack.
     RegionPtr AddMeshRegion(IMeshRegion* root);
 
+    // The storage itself, for the arrays library's read in place (inline: it is built from these
+    // headers into another module).
+    const RegionMap& Regions() const { return regions; }
+
 private:
     static const InterfaceFace<CKORVANRegionCatalog>* FaceFor(const SupportedInterface::InterfaceID& id);
 

@@ -65,9 +65,10 @@ void Restore(IIterator<IRegion>& iterator, const StandingPlace& place, std::size
     }
 }
 
-// Reads one region's bounding regions onto the link arrays: the pointer of each waits in
-// boundIndices until the table of positions exists. The iterator goes back to its place, counted as
-// the elements after it: a region may be listed twice, so the element it stood on would not tell.
+}  // namespace
+
+// The iterator goes back to its place, counted as the elements after it: a region may be listed
+// twice, so the element it stood on would not tell.
 void ReadBounds(IRegion& region, OwnedArrays& out) {
     // A question that throws fails the read instead of reading as "no info".
     IRegionInfo* info = StrictInfoOf(region);
@@ -95,6 +96,8 @@ void ReadBounds(IRegion& region, OwnedArrays& out) {
     }
     putBack();
 }
+
+namespace {
 
 // Positions of regions by identity. Regions made one after another lie near each other, and so do
 // their slots when the slot is the address itself, less the bits of one region's size (a few
@@ -161,13 +164,13 @@ private:
 };
 
 // A bounding region outside the catalog is asked for its id; one inside has it in `ids`. Each loop
-// reaches memory at positions it knows some links ahead (table slots, rows of `ids` and of the
-// offsets), and fetches them that far ahead, so that the misses overlap instead of following one
-// another: once the regions' addresses lie scattered, they land anywhere in arrays of megabytes.
+// here and in CountAndTranspose reaches memory at positions it knows some links ahead (table slots,
+// rows of `ids` and of the offsets), and fetches them that far ahead, so that the misses overlap
+// instead of following one another: once the regions' addresses lie scattered, they land anywhere
+// in arrays of megabytes.
 void ResolveAndTranspose(OwnedArrays& out) {
     constexpr std::size_t kFetchAhead = 16;
     const PositionTable table(out.regions);
-    const std::size_t count = out.ids.size();
     const std::size_t links = out.boundIndices.size();
     std::int64_t* const indices = out.boundIndices.data();
     const auto boundAt = [indices](std::size_t link) {
@@ -181,6 +184,16 @@ void ResolveAndTranspose(OwnedArrays& out) {
         if (position < 0) out.boundIds[link] = bound->Id();
         indices[link] = position;
     }
+    CountAndTranspose(out);
+}
+
+}  // namespace
+
+void CountAndTranspose(OwnedArrays& out) {
+    constexpr std::size_t kFetchAhead = 16;
+    const std::size_t count = out.ids.size();
+    const std::size_t links = out.boundIndices.size();
+    const std::int64_t* const indices = out.boundIndices.data();
     out.boundedOffsets.assign(count + 1, 0);
     std::int64_t* const offsets = out.boundedOffsets.data();
     for (std::size_t link = 0; link < links; ++link) {
@@ -214,8 +227,6 @@ void ResolveAndTranspose(OwnedArrays& out) {
     offsets[0] = 0;
 }
 
-}  // namespace
-
 OwnedArrays::OwnedArrays() : RegionCatalogArrays{} {}
 
 void OwnedArrays::Publish() {
@@ -233,6 +244,7 @@ void OwnedArrays::Publish() {
 }
 
 void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
+    if (ReadLibraryCatalogInPlace(catalog, out)) return;
     IIterator<IRegion>& iterator = *catalog.GetRegions();
     const StandingPlace place = CatalogPlaceOf(iterator);
     std::size_t standingPosition = kNotFound;

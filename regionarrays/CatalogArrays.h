@@ -29,9 +29,24 @@ struct OwnedArrays final : RegionCatalogArrays {
     void Publish();
 };
 
-// Reads `catalog` whole. Throws std::bad_alloc when memory runs out and passes on what the
-// catalog's objects throw; either way every iterator it moved is back in place and nothing leaks.
+// Reads `catalog` whole: a catalog of the catalog library linked with this one from its storage
+// (ReadLibraryCatalogInPlace), any other through its interfaces. Throws std::bad_alloc when memory
+// runs out and passes on what the catalog's objects throw; either way every iterator it moved is
+// back in place and nothing leaks.
 void ReadCatalog(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
+
+// Reads `catalog` from its storage when it is a catalog made by the catalog library this library is
+// linked with, and answers true; answers false, having read nothing, for any other catalog. Throws
+// as ReadCatalog does, and moves no iterator of the library's own.
+bool ReadLibraryCatalogInPlace(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
+
+// The steps that both roads share. ReadBounds appends the bounding regions of a region of any
+// implementation to boundIndices, each as its address until the positions are known, and puts the
+// region's iterator back where it stood, also when something throws. CountAndTranspose takes
+// boundIndices resolved (positions, or -1 with the id already in boundIds), fills the other
+// bounding ids from `ids` and makes the transpose.
+void ReadBounds(DataInterfaces::IRegion& region, OwnedArrays& out);
+void CountAndTranspose(OwnedArrays& out);
 
 }  // namespace CatalogArrays
 }  // namespace Kvr

@@ -10,6 +10,7 @@
 #include "CatalogArraysFixtures.h"
 #include "TreeBuilderFixtures.h"
 #include "fixtures/FailingAllocator.h"
+#include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RegionWalks.h"
 
@@ -82,41 +83,46 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
     const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
     auto& regions =
         *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
-    // Interface identities are made on first use and kept: one read first makes them, so that what
-    // the loop counts is the call's own.
-    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.Handle())));
+    // The catalog read in place, and behind a forwarding catalog through its interfaces.
+    ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
+    for (RegionCatalogInterface road : {InterfaceOf(catalog.Handle()), forwarding.Interface()}) {
+        SCOPED_TRACE(road == forwarding.Interface() ? "read through the interfaces" : "read in place");
+        // Interface identities and what the call learns of the library are made on first use and kept:
+        // one read first makes them, so that what the loop counts is the call's own.
+        RCCA_FreeArrays(ReadOk(road));
 
-    std::size_t failing = 0;
-    for (;; ++failing) {
-        SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
-        regions.Reset();
-        regions.Next(5);
-        const std::vector<std::int64_t> remaining = [&] {
-            auto ids = WalkIds(regions);
-            return std::vector<std::int64_t>(ids.begin() + 5, ids.end());
-        }();
-        regions.Reset();
-        regions.Next(5);
-        const std::size_t liveBefore = LiveAllocations();
-        RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
-        RegionStatus status = kRegionSuccess;
-        const AllocationRun run = RunWithFailingAllocation(
-            failing, [&] { status = RCCA_ReadCatalog(InterfaceOf(catalog.Handle()), &arrays); });
-        EXPECT_FALSE(run.threwBadAlloc);
-        EXPECT_EQ(RemainingIds(regions), remaining);
-        if (!run.failed) {
-            ASSERT_EQ(status, kRegionSuccess);
-            EXPECT_TRUE(ContentOf(*arrays) == expected);
-            RCCA_FreeArrays(arrays);
-            break;
+        std::size_t failing = 0;
+        for (;; ++failing) {
+            SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
+            regions.Reset();
+            regions.Next(5);
+            const std::vector<std::int64_t> remaining = [&] {
+                auto ids = WalkIds(regions);
+                return std::vector<std::int64_t>(ids.begin() + 5, ids.end());
+            }();
+            regions.Reset();
+            regions.Next(5);
+            const std::size_t liveBefore = LiveAllocations();
+            RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
+            RegionStatus status = kRegionSuccess;
+            const AllocationRun run =
+                RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(road, &arrays); });
+            EXPECT_FALSE(run.threwBadAlloc);
+            EXPECT_EQ(RemainingIds(regions), remaining);
+            if (!run.failed) {
+                ASSERT_EQ(status, kRegionSuccess);
+                EXPECT_TRUE(ContentOf(*arrays) == expected);
+                RCCA_FreeArrays(arrays);
+                break;
+            }
+            EXPECT_EQ(status, kRegionFailure);
+            EXPECT_EQ(arrays, nullptr);
+            EXPECT_EQ(std::strncmp(RCCA_LastError(), "out of memory", 13), 0) << RCCA_LastError();
+            EXPECT_EQ(RCCA_LastErrorKind(), kRegionOutOfMemory);
+            EXPECT_EQ(LiveAllocations(), liveBefore);
         }
-        EXPECT_EQ(status, kRegionFailure);
-        EXPECT_EQ(arrays, nullptr);
-        EXPECT_EQ(std::strncmp(RCCA_LastError(), "out of memory", 13), 0) << RCCA_LastError();
-        EXPECT_EQ(RCCA_LastErrorKind(), kRegionOutOfMemory);
-        EXPECT_EQ(LiveAllocations(), liveBefore);
+        EXPECT_GT(failing, 3u) << "the call allocates less than its arrays need";
     }
-    EXPECT_GT(failing, 3u) << "the call allocates less than its arrays need";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The whole catalog as arrays: the same answers as the catalog gives region by region, on tangled
 // models with removed regions and ids taken again; every shared iterator back where it stood; and a
-// catalog of another module, also one whose region throws.
+// catalog of another module, also one whose region throws, or one that takes the library class's
+// name. A library catalog is read on both roads: in place, and behind a forwarding catalog through
+// its interfaces.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 
 #include "CatalogArraysFixtures.h"
 #include "TreeBuilderFixtures.h"
+#include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
@@ -28,6 +31,17 @@ ArraysPtr Read(RegionCatalogInterface catalog) {
     RegionCatalogArrays* arrays = nullptr;
     EXPECT_EQ(RCCA_ReadCatalog(catalog, &arrays), kRegionSuccess) << RCCA_LastError();
     return ArraysPtr(arrays);
+}
+
+// The two roads of the call for one catalog of the library.
+struct Road {
+    const char* name;
+    bool forwarded;  // behind a ForwardingCatalog: through the interfaces
+};
+constexpr Road kRoads[] = {{"read in place", false}, {"read through the interfaces", true}};
+
+RegionCatalogInterface OnRoad(const Road& road, RegionCatalogHandle catalog, ForwardingCatalog& forwarding) {
+    return road.forwarded ? forwarding.Interface() : InterfaceOf(catalog);
 }
 
 // A tangled tree imported whole, every entry a root.
@@ -75,9 +89,13 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
             }
         }
         const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
-        ArraysPtr arrays = Read(InterfaceOf(catalog.Handle()));
-        ASSERT_NE(arrays, nullptr);
-        EXPECT_TRUE(ContentOf(*arrays) == expected);
+        ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(road.name);
+            ArraysPtr arrays = Read(OnRoad(road, catalog.Handle(), forwarding));
+            ASSERT_NE(arrays, nullptr);
+            EXPECT_TRUE(ContentOf(*arrays) == expected);
+        }
         if (row.removeEvery > 0) {
             bool someOutside = false;
             for (std::int64_t index : expected.boundIndices) someOutside |= index < 0;
@@ -119,8 +137,14 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
         {"on the last region", steps(4), steps(2), {}, {}, 3},
         {"at the end after a walk", walkToEnd, walkToEnd, {}, {}, 3},
     };
-    for (const PositionCase& row : cases) {
-        SCOPED_TRACE(row.name);
+    for (const auto& [road, row] : [&] {
+             std::vector<std::pair<Road, PositionCase>> both;
+             for (const Road& road : kRoads) {
+                 for (const PositionCase& row : cases) both.emplace_back(road, row);
+             }
+             return both;
+         }()) {
+        SCOPED_TRACE(std::string(road.name) + ", " + row.name);
         // 1 over 2 and 3, 2 over 3, and 4 alone.
         RegionTree tree;
         Catalog catalog;
@@ -144,7 +168,8 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
         row.moveRegions(regions);
         row.moveBounds(bounds);
 
-        ArraysPtr arrays = Read(InterfaceOf(catalog.Handle()));
+        ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
+        ArraysPtr arrays = Read(OnRoad(road, catalog.Handle(), forwarding));
         ASSERT_NE(arrays, nullptr);
         EXPECT_EQ(arrays->count, 4u);
 
@@ -222,6 +247,46 @@ TEST(CatalogArrays, ARegionThatThrowsFailsTheCallWithTheKindOfWhatItThrewAndTheI
         regions.Next(1);
         EXPECT_EQ(regions.Current(), &throwing);
     }
+}
+
+}  // namespace
+}  // namespace rctest
+
+namespace Kvr {
+namespace DataInterfaces {
+
+// A catalog of the caller's under the name of the catalog library's class, which answers for that
+// class's identity with its own address. Its storage is not the library's: read in place, it would
+// be read as a map it does not hold.
+class CKORVANRegionCatalog final : public IRegionCatalog {
+public:
+    explicit CKORVANRegionCatalog(std::vector<IRegion*> regions) : regions(std::move(regions)) {}
+    bool Supports(const SupportedInterface::InterfaceID& id) const override {
+        return id == SupportedInterface::InterfaceIdOf<CKORVANRegionCatalog>() ||
+               id == SupportedInterface::InterfaceIdOf<IRegionCatalog>();
+    }
+    SupportedInterface::InterfacePointer GetInterface(const SupportedInterface::InterfaceID& id) override {
+        if (!Supports(id)) throw SupportedInterface::UnknownInterface(id);
+        return {&id, static_cast<IRegionCatalog*>(this)};
+    }
+    IIterator<IRegion>* GetRegions() override { return regions.GetRegions(); }
+
+private:
+    rctest::ForeignCatalog regions;
+};
+
+}  // namespace DataInterfaces
+}  // namespace Kvr
+
+namespace rctest {
+namespace {
+
+TEST(CatalogArrays, ReadACatalogThatTakesTheLibraryClassNameThroughItsInterfaces) {
+    PlainRegion first(9), second(-2);
+    Kvr::DataInterfaces::CKORVANRegionCatalog impostor({&first, &second});
+    ArraysPtr arrays = Read(reinterpret_cast<RegionCatalogInterface>(static_cast<IRegionCatalog*>(&impostor)));
+    ASSERT_NE(arrays, nullptr);
+    EXPECT_EQ(std::vector<std::int64_t>(arrays->ids, arrays->ids + arrays->count), (std::vector<std::int64_t>{9, -2}));
 }
 
 }  // namespace

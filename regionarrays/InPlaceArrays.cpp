@@ -1,0 +1,216 @@
+// The arrays read from the storage of a catalog made by the catalog library this library is linked
+// with: one pass over its map, each region and its list of bounding regions read where they lie and
+// fetched ahead, instead of some ten virtual calls a region and a walk of every shared iterator. The
+// layout comes from the catalog library's private headers (model/), compiled from the same sources
+// in the same build. A catalog is taken for one of that library's only when its IRegionCatalog face
+// has the virtual table of a catalog that library makes, a region only when it has the virtual table
+// of a region that library's import makes: a class of the same name from another module, or from
+// another build, has tables of its own. (The class's own identity cannot be asked for here: its type
+// information stays inside the catalog library.) Everything else takes the interface road.
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "CatalogArrays.h"
+#include "Region.h"
+#include "RegionCatalog.h"
+#include <regioncatalog/RegionExceptions.h>
+#include <regioncatalog/regioncatalog.h>
+
+namespace Kvr {
+namespace CatalogArrays {
+
+using DataInterfaces::CKORVANRegion;
+using DataInterfaces::CKORVANRegionCatalog;
+using DataInterfaces::IIterator;
+using DataInterfaces::IMesh;
+using DataInterfaces::IMeshRegion;
+using DataInterfaces::IRegion;
+using DataInterfaces::IRegionCatalog;
+using DataInterfaces::RegionMap;
+using DataInterfaces::RegionPtr;
+
+namespace {
+
+const void* VirtualTableOf(const void* object) {
+    const void* table;
+    std::memcpy(&table, object, sizeof table);
+    return table;
+}
+
+// A caller's tree of one node, which a catalog imports as one region of the library's own.
+class LeafMeshRegion final : public IMeshRegion, IIterator<IMeshRegion> {
+public:
+    IIterator<IMeshRegion>* GetSubRegions() override { return this; }
+    std::uint16_t Dimension() const override { return 0; }
+    IMesh* GetMesh() override { return nullptr; }
+    std::int32_t Id() const override { return 0; }
+
+private:
+    bool Next(std::size_t) override { return false; }
+    void Reset() override {}
+    std::size_t Count() const override { return 0; }
+    IMeshRegion* Current() override { throw DataInterfaces::badRegionException(); }
+};
+
+// The virtual tables of the catalog library's catalog and region classes, as objects made through
+// its exported functions carry them.
+struct LibraryTables {
+    const void* catalog;
+    const void* region;
+};
+
+LibraryTables ReadLibraryTables() {
+    RegionCatalogHandle handle = nullptr;
+    if (CKRC_CreateRegionCatalog(&handle) != kRegionSuccess) throw std::bad_alloc();
+    const std::unique_ptr<RegionCatalogOpaque, void (*)(RegionCatalogHandle)> owner(handle, CKRC_FreeRegionCatalog);
+    LeafMeshRegion leaf;
+    CKRC_AddMeshRegion(handle, reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(&leaf)));
+    RegionHandle region = nullptr;
+    CKRC_GetRegion(handle, 0, &region);
+    RegionCatalogInterface face = nullptr;
+    CKRC_GetIRegionCatalog(handle, &face);
+    return {VirtualTableOf(face), VirtualTableOf(region)};
+}
+
+// Made at first use; a first use that runs out of memory throws, and the next one tries again.
+const LibraryTables& Tables() {
+    static const LibraryTables tables = ReadLibraryTables();
+    return tables;
+}
+
+// Positions of regions by address: open addressing over a power of two of slots, at most two thirds
+// full, the address mixed by a multiplicative hash so that regions laid out at regular strides still
+// spread over the slots.
+class PositionsByAddress {
+public:
+    explicit PositionsByAddress(std::size_t count) {
+        unsigned bits = 4;
+        while ((std::size_t{1} << bits) < count + count / 2) ++bits;
+        shift = 64 - bits;
+        mask = (std::size_t{1} << bits) - 1;
+        slots.reset(new Slot[mask + 1]());
+    }
+
+    // Each region is in the map once, so no address is added twice.
+    void Add(const IRegion* region, std::size_t position) {
+        std::size_t slot = SlotOf(region);
+        while (slots[slot].region != nullptr) slot = (slot + 1) & mask;
+        slots[slot] = Slot{region, static_cast<std::int64_t>(position)};
+    }
+
+    void Prefetch(const IRegion* region) const { __builtin_prefetch(&slots[SlotOf(region)]); }
+
+    // The position of `region`, or -1 when it is not in the catalog.
+    std::int64_t Find(const IRegion* region) const {
+        for (std::size_t slot = SlotOf(region);; slot = (slot + 1) & mask) {
+            const Slot& entry = slots[slot];
+            if (entry.region == region) return entry.position;
+            if (entry.region == nullptr) return -1;
+        }
+    }
+
+private:
+    struct Slot {
+        const IRegion* region;  // null: empty
+        std::int64_t position;
+    };
+
+    std::size_t SlotOf(const IRegion* region) const {
+        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(region));
+        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> shift);
+    }
+
+    std::unique_ptr<Slot[]> slots;
+    std::size_t mask = 0;
+    unsigned shift = 0;
+};
+
+const std::vector<RegionPtr>* OwnListOf(const IRegion* region, const void* regionTable) {
+    if (VirtualTableOf(region) != regionTable) return nullptr;
+    return &static_cast<const CKORVANRegion*>(region)->Info().BoundingRegions();
+}
+
+}  // namespace
+
+bool ReadLibraryCatalogInPlace(IRegionCatalog& catalog, OwnedArrays& out) {
+    const LibraryTables& tables = Tables();
+    if (VirtualTableOf(&catalog) != tables.catalog) return false;
+    const RegionMap& map = static_cast<const CKORVANRegionCatalog&>(catalog).Regions();
+    const std::size_t count = map.size();
+
+    // The one pass over the map: the regions in key order, and each one's position by address.
+    PositionsByAddress positions(count);
+    out.regions.resize(count);
+    auto* const regions = reinterpret_cast<IRegion**>(out.regions.data());
+    {
+        std::size_t position = 0;
+        for (const auto& entry : map) {
+            IRegion* region = entry.second.get();
+            regions[position] = region;
+            positions.Add(region, position);
+            ++position;
+        }
+    }
+
+    // Each region where it lies, its bounding regions resolved as they are read. Fetched ahead in
+    // three steps: a region's lines, some regions on its list of bounding regions, a few regions on
+    // the table slots of that list's elements. A bounding region removed from the catalog is asked
+    // for its id while its address is at hand; the others' ids come from `ids` once it is full.
+    out.ids.resize(count);
+    out.dimensions.resize(count);
+    out.boundOffsets.resize(count + 1);
+    out.boundIndices.reserve(4 * count);
+    out.boundIds.reserve(4 * count);
+    std::int64_t* const ids = out.ids.data();
+    std::uint64_t* const dimensions = out.dimensions.data();
+    std::int64_t* const boundOffsets = out.boundOffsets.data();
+    boundOffsets[0] = 0;
+    constexpr std::size_t kRegionAhead = 12;
+    constexpr std::size_t kListAhead = 6;
+    constexpr std::size_t kSlotsAhead = 3;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kRegionAhead < count) {
+            const char* ahead = reinterpret_cast<const char*>(regions[position + kRegionAhead]);
+            for (std::size_t line = 0; line < sizeof(CKORVANRegion); line += 64) __builtin_prefetch(ahead + line);
+        }
+        if (position + kListAhead < count) {
+            if (const auto* list = OwnListOf(regions[position + kListAhead], tables.region))
+                __builtin_prefetch(list->data());
+        }
+        if (position + kSlotsAhead < count) {
+            if (const auto* list = OwnListOf(regions[position + kSlotsAhead], tables.region)) {
+                for (const RegionPtr& bound : *list) positions.Prefetch(bound.get());
+            }
+        }
+        IRegion* region = regions[position];
+        if (const auto* list = OwnListOf(region, tables.region)) {
+            const CKORVANRegion& own = *static_cast<const CKORVANRegion*>(region);
+            ids[position] = own.Id();
+            dimensions[position] = own.Dimension();
+            for (const RegionPtr& bound : *list) {
+                const std::int64_t found = positions.Find(bound.get());
+                out.boundIndices.push_back(found);
+                out.boundIds.push_back(found < 0 ? bound->Id() : 0);
+            }
+        } else {
+            ids[position] = region->Id();
+            dimensions[position] = region->Dimension();
+            const std::size_t first = out.boundIndices.size();
+            ReadBounds(*region, out);
+            for (std::size_t link = first; link < out.boundIndices.size(); ++link) {
+                auto* bound = reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(out.boundIndices[link]));
+                const std::int64_t found = positions.Find(bound);
+                out.boundIndices[link] = found;
+                out.boundIds.push_back(found < 0 ? bound->Id() : 0);
+            }
+        }
+        boundOffsets[position + 1] = static_cast<std::int64_t>(out.boundIndices.size());
+    }
+    CountAndTranspose(out);
+    out.Publish();
+    return true;
+}
+
+}  // namespace CatalogArrays
+}  // namespace Kvr

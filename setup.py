@@ -1,6 +1,10 @@
 """Builds the extension of the regioncatalog package with CMake (Release), together with the shared
 libraries it loads, and puts them all into the package, where RPATH $ORIGIN finds them. The
-package's version is the project's, read from project(VERSION) in CMakeLists.txt."""
+package's version is the project's, read from project(VERSION) in CMakeLists.txt.
+REGIONCATALOG_SANITIZE=ON in the environment builds them all with AddressSanitizer and
+UndefinedBehaviorSanitizer instead, in a CMake folder of its own, with line numbers for the reports
+and without pybind11's link-time optimisation (a minute of linking); the interpreter then needs the
+sanitizer runtimes preloaded (LD_PRELOAD), as tools/run-all-tests.sh does."""
 
 import os
 import re
@@ -35,7 +39,10 @@ class CMakeBuild(build_ext):
     """
 
     def build_extension(self, extension):
-        build = os.path.abspath(os.path.join(self.build_temp, "cmake"))
+        sanitize = os.environ.get("REGIONCATALOG_SANITIZE", "OFF").upper() in ("ON", "1", "TRUE")
+        build = os.path.abspath(
+            os.path.join(self.build_temp, "cmake-sanitize" if sanitize else "cmake")
+        )
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", str(min(4, os.cpu_count() or 1)))
         subprocess.run(
             [
@@ -46,11 +53,12 @@ class CMakeBuild(build_ext):
                 build,
                 "-G",
                 "Ninja",
-                "-DCMAKE_BUILD_TYPE=Release",
+                f"-DCMAKE_BUILD_TYPE={'RelWithDebInfo' if sanitize else 'Release'}",
                 "-DREGIONCATALOG_BUILD_PYTHON=ON",
                 "-DBUILD_TESTING=OFF",
                 "-DREGIONCATALOG_BUILD_REGIONCAT=OFF",
                 f"-DPython_EXECUTABLE={sys.executable}",
+                f"-DREGIONCATALOG_SANITIZE={'ON' if sanitize else 'OFF'}",
             ],
             check=True,
         )

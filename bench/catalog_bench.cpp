@@ -315,6 +315,10 @@ ModelResult Measure(const Model& model, int repetitions) {
                    [&] { importAndCount(1, [&] { return floor.Import(model.root); }); });
             if (import + 1 < imports) {
                 inTurn([&] { time[0][kFree] += library.Free(); }, [&] { time[1][kFree] += floor.Free(); });
+                // Two turns a round would give every import the same side first, and the first import
+                // after both frees pays the allocator's deferred work for both (fast bins merged on its
+                // first large request): the sides take that first place in turn.
+                libraryFirst = !libraryFirst;
             }
         }
 

@@ -2,8 +2,9 @@
 # Installs what is missing, checks that every tracked C, C++, Python, shell and JavaScript file is
 # formatted and lint-free (tools/format.sh --check), then builds and runs every test: the Linux
 # build with warnings as errors, the README's build and install followed on a copy of the tracked
-# files, the Python package installed into a venv with its pytest suite,
-# the API reference with Doxygen's warnings as errors, the Debian package of a Release build
+# files, the Python package installed into a venv with its pytest suite (the stateful test
+# among it) and the same suite against the package built with AddressSanitizer +
+# UndefinedBehaviorSanitizer, the API reference with Doxygen's warnings as errors, the Debian package of a Release build
 # unpacked and used by the consumer projects, the same C++ suite under AddressSanitizer +
 # UndefinedBehaviorSanitizer with leak checking, the benchmarks (built optimised and run once on
 # small models, so that they cannot rot), the suite built with clang and libc++ (without
@@ -40,6 +41,17 @@ REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" "$root/build/pyt
 # The stubs against the installed module, run from a folder that holds no package.
 (cd "$root/build" && "$root/build/python-venv/bin/python" -m mypy.stubtest --mypy-config-file "$root/pyproject.toml" regioncatalog)
 "$root/build/python-venv/bin/python" "$root/bench/python_bench.py" --quick >/dev/null
+"$root/build/python-venv/bin/python" "$root/bench/gmsh_child_bench.py" --quick >/dev/null
+
+step "Python: the same tests against the package built with AddressSanitizer + UndefinedBehaviorSanitizer"
+/usr/bin/python3 -m venv --system-site-packages "$root/build/python-asan-venv"
+REGIONCATALOG_SANITIZE=ON "$root/build/python-asan-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
+# The interpreter is not instrumented, so the runtimes are preloaded; it leaks by design, so leaks go
+# unchecked. Gmsh's child processes inherit both.
+LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \
+    "$root/build/python-asan-venv/bin/python" -m pytest -q "$root/python/tests"
 
 step "API reference: Doxygen over the public headers, every warning an error"
 cmake --build "$root/build/linux" --target docs

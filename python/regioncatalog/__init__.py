@@ -10,7 +10,9 @@ Gmsh; read it region by region, or whole as numpy arrays, or as a networkx graph
     Region             one region: id, dimension, name, bounding_regions, bounded_regions, data
     Tree, Node         a tree of mesh regions to import
     CatalogArrays      what Catalog.arrays() answers: the whole catalog as numpy arrays
-    from_gmsh          the catalog of a model file, read through Gmsh's Python module
+    from_gmsh          the catalog of a model file, read by Gmsh's Python module in a child process
+    from_gmsh_model    the catalog of the model the caller's Gmsh holds
+    GmshEntity, PhysicalGroup, GmshError   the data of regions read from Gmsh; its failures
 
 Ids are whatever operator.index accepts: Python and numpy integers alike.
 Every call holds the GIL throughout, so Python threads take turns on each catalog and tree.
@@ -18,14 +20,18 @@ Every call holds the GIL throughout, so Python threads take turns on each catalo
 
 from ._catalog import Catalog
 from ._core import CatalogArrays, Node, Region, RegionIterator, Tree, __version__
-from ._gmsh import from_gmsh
+from ._gmsh import GmshEntity, GmshError, PhysicalGroup, from_gmsh, from_gmsh_model
 
 __all__ = [
     "Catalog",
     "CatalogArrays",
+    "GmshEntity",
+    "GmshError",
     "Node",
+    "PhysicalGroup",
     "Region",
     "RegionIterator",
     "Tree",
     "from_gmsh",
+    "from_gmsh_model",
 ]

@@ -1,20 +1,165 @@
-"""The catalog of a model file, read through Gmsh's own Python module (Debian's python3-gmsh)."""
+"""The catalog of a model read by Gmsh's own Python module (Debian's python3-gmsh): from a file, in a
+child process that nothing a script does can carry over to the caller, or from the model the
+caller's Gmsh holds."""
 
 import contextlib
+import errno
 import os
 import signal
+import subprocess
 import sys
-import threading
+import typing
 
+import numpy as np
+
+from . import _gmsh_reader
 from ._catalog import Catalog
 from ._core import Tree
 
 
+class GmshError(RuntimeError):
+    """Gmsh could not read a model: its message, or how its process ended."""
+
+
+class PhysicalGroup(typing.NamedTuple):
+    """A physical group of Gmsh's: its dimension, tag and name ("" when it has none)."""
+
+    dimension: int
+    tag: int
+    name: str
+
+
+class GmshEntity(typing.NamedTuple):
+    """The `data` of a region read from Gmsh: the entity's dimension, tag and name ("" when it has
+    none), and the physical groups it is in, in Gmsh's order."""
+
+    dimension: int
+    tag: int
+    name: str
+    physical_groups: typing.Tuple[PhysicalGroup, ...]
+
+
+_READER = os.path.abspath(_gmsh_reader.__file__)
+_REGION_ID_END = 2**31
+
+
+def from_gmsh(path, timeout=None):
+    """The catalog of the model in `path`, read by Gmsh's Python module in a child process.
+
+    Each entity (dim, tag) is a region with id 4 * tag + dim and its dimension, bounded by the
+    entities of getBoundary([(dim, tag)], combined=False, oriented=False, recursive=False) without
+    repeats; every entity is a root, and each region's `data` is a GmshEntity. The child is
+    `sys.executable` with a fresh Gmsh, so nothing a script does (options, an `Exit`, a crash, an
+    error that would spoil later reads) reaches the caller's interpreter or its Gmsh. Nothing is
+    printed.
+
+    Raises FileNotFoundError for a missing file, IsADirectoryError for a folder, TimeoutError when
+    `timeout` (seconds) passes first (the child is killed), ImportError when the child finds no
+    Gmsh module, and GmshError with Gmsh's message when Gmsh cannot read the file, when the script
+    ends Gmsh with `Exit`, or when Gmsh crashes.
+    """
+    path = os.fspath(path)
+    _check_model_file(path)
+    try:
+        child = subprocess.run(
+            [sys.executable, _READER, path],
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            timeout=timeout,
+        )
+    except subprocess.TimeoutExpired:
+        raise TimeoutError(
+            f"{_shown(path)}: Gmsh did not finish reading it within {timeout} s"
+        ) from None
+    answer = _decode(path, child.stdout, child.returncode)
+    if answer is None:
+        _raise_ended(path, child.returncode, child.stderr.decode(errors="replace"))
+    if isinstance(answer, _gmsh_reader.GmshModel):
+        return _catalog_of(answer, _shown(path))
+    _raise_failure(path, *answer)
+
+
+def from_gmsh_model():
+    """The catalog of the current model of the caller's Gmsh, read in this process, as from_gmsh
+    reads a file's; Gmsh is left as it is. RuntimeError when Gmsh is not initialized."""
+    # Not imported here when the caller has not: importing Gmsh's module resets the SIGINT handler.
+    gmsh = sys.modules.get("gmsh")
+    if gmsh is None or not _is_initialized(gmsh):
+        raise RuntimeError("Gmsh is not initialized: call gmsh.initialize() and make a model first")
+    return _catalog_of(_gmsh_reader.read_model(gmsh), f"Gmsh model {gmsh.model.getCurrent()!r}")
+
+
+def _shown(path):
+    return os.fsdecode(path)
+
+
+def _check_model_file(path):
+    """Gmsh 4.8 "opens" a missing file without an error, and says "No such file" for a folder."""
+    if os.path.isdir(path):
+        raise IsADirectoryError(errno.EISDIR, "is a folder", path)
+    if not os.path.exists(path):
+        raise FileNotFoundError(errno.ENOENT, "No such file", path)
+    with open(path, "rb"):
+        pass  # raises the caller's own PermissionError, which Gmsh would not
+
+
+def _decode(path, answer, returncode):
+    """The child's answer; None when it gave none, or broke off in an end that says more."""
+    if not answer:
+        return None
+    try:
+        return _gmsh_reader.decode(answer)
+    except _gmsh_reader.MalformedAnswer as error:
+        if returncode != 0:
+            return None
+        raise GmshError(
+            f"{_shown(path)}: the Gmsh reader's answer cannot be read: {error}"
+        ) from None
+
+
+def _raise_failure(path, kind, message):
+    if kind == _gmsh_reader.SCRIPT_EXIT:
+        raise GmshError(
+            f"{_shown(path)}: the script ended Gmsh with Exit before the model was read"
+        )
+    if kind == _gmsh_reader.NO_GMSH:
+        raise ImportError(message)
+    if kind == _gmsh_reader.NOT_A_MODEL:
+        raise ValueError(f"{_shown(path)}: {message}")
+    raise GmshError(f"{_shown(path)}: Gmsh cannot read it: {message or 'no reason given'}")
+
+
+def _raise_ended(path, returncode, terminal):
+    """The child ended without an answer: it crashed, or something ended it with _exit. What Gmsh
+    printed as errors, or else the last line the child printed, says more."""
+    lines = [line.strip() for line in terminal.splitlines() if line.strip()]
+    errors = [line.partition(":")[2].strip() for line in lines if line.startswith("Error")]
+    said = "; ".join(errors) or (lines[-1] if lines else "")
+    detail = f": {said}" if said else ""
+    if returncode < 0:
+        try:
+            name = signal.Signals(-returncode).name
+        except ValueError:
+            name = f"signal {-returncode}"
+        raise GmshError(f"{_shown(path)}: Gmsh crashed while reading it ({name}){detail}")
+    raise GmshError(
+        f"{_shown(path)}: Gmsh's process ended without an answer (exit status {returncode}){detail}"
+    )
+
+
+def _is_initialized(gmsh):
+    """Gmsh 4.8 has no query for it: an initialized Gmsh answers its version, one that never was
+    answers nothing (and prints an error, kept from the caller's output), a finalized one raises."""
+    with _quiet_output():
+        try:
+            return gmsh.option.getString("General.Version") != ""
+        except Exception:
+            return False
+
+
 @contextlib.contextmanager
 def _quiet_output():
-    """Points file descriptors 1 and 2 at the null device while Gmsh works: its messages, and what
-    its kernels write on their own, must not reach the caller's output. Its errors come back as
-    exceptions."""
+    """Points file descriptors 1 and 2 at the null device meanwhile."""
     sys.stdout.flush()
     sys.stderr.flush()
     saved = [os.dup(1), os.dup(2)]
@@ -30,98 +175,32 @@ def _quiet_output():
             os.close(descriptor)
 
 
-@contextlib.contextmanager
-def _interrupt_handler_kept():
-    """Gmsh's module sets the SIGINT handler when imported and when finalized; the caller's stays."""
-    in_main_thread = threading.current_thread() is threading.main_thread()
-    handler = signal.getsignal(signal.SIGINT) if in_main_thread else None
-    try:
-        yield
-    finally:
-        if in_main_thread and handler is not None:
-            signal.signal(signal.SIGINT, handler)
-
-
-def _is_initialized(gmsh):
-    """Gmsh 4.8 has no query for it: an initialized Gmsh answers its version, one that never was
-    answers nothing, and a finalized one raises."""
-    try:
-        return gmsh.option.getString("General.Version") != ""
-    except Exception:
-        return False
-
-
-def _read_model(gmsh, path):
-    """Each entity of the current model as (dim, tag), and its boundary as positions, once each."""
-    entities = gmsh.model.getEntities()
-    position = {entity: k for k, entity in enumerate(entities)}
-    boundaries = []
-    for entity in entities:
-        seen = set()
-        boundary = []
-        for dim_tag in gmsh.model.getBoundary(
-            [entity], combined=False, oriented=False, recursive=False
-        ):
-            dim_tag = (int(dim_tag[0]), int(dim_tag[1]))
-            if dim_tag not in position:
-                raise ValueError(f"{path}: entity {dim_tag} is in a boundary but not in the model")
-            if dim_tag not in seen:
-                seen.add(dim_tag)
-                boundary.append(position[dim_tag])
-        boundaries.append(boundary)
-    return [(int(d), int(t)) for d, t in entities], boundaries
-
-
-def from_gmsh(path):
-    """The catalog of the model in `path`, read through Gmsh's Python module (python3-gmsh).
-
-    Each entity (dim, tag) is a region with id 4 * tag + dim and its dimension, bounded by the
-    entities of getBoundary([(dim, tag)], combined=False, oriented=False, recursive=False) without
-    repeats; every entity is a root, and each region's `data` is its (dim, tag). Gmsh is left as it
-    was found: initialized with its current model, or not initialized. Nothing is printed.
-    Raises FileNotFoundError for a missing file, ImportError without Gmsh's module, and Gmsh's own
-    exception when it cannot read the file.
-    """
-    path = os.fspath(path)
-    if not os.path.isfile(path):
-        raise FileNotFoundError(2, "No such file", path)
-    with _interrupt_handler_kept():
-        import gmsh
-    with _quiet_output(), _interrupt_handler_kept():
-        was_initialized = _is_initialized(gmsh)
-        if not was_initialized:
-            gmsh.initialize(readConfigFiles=False)
-        try:
-            terminal = gmsh.option.getNumber("General.Terminal")
-            gmsh.option.setNumber("General.Terminal", 0)
-            previous = gmsh.model.getCurrent() if was_initialized else None
-            try:
-                if was_initialized:
-                    gmsh.model.add(f"regioncatalog-{id(path)}")
-                    gmsh.merge(path)
-                else:
-                    gmsh.open(path)
-                entities, boundaries = _read_model(gmsh, path)
-            finally:
-                if was_initialized:
-                    gmsh.model.remove()
-                    gmsh.model.setCurrent(previous)
-                gmsh.option.setNumber("General.Terminal", terminal)
-        finally:
-            if not was_initialized:
-                gmsh.finalize()
+def _catalog_of(model, source):
+    """One tree in one bulk call, every entity a root of the import."""
+    dimensions = model.dimensions.astype(np.int64)
+    ids = 4 * model.tags.astype(np.int64) + dimensions
+    outside = np.flatnonzero((ids <= 0) | (ids >= _REGION_ID_END))
+    if outside.size:
+        k = outside[0]
+        raise ValueError(
+            f"{source}: entity {(int(dimensions[k]), int(model.tags[k]))} has no region id: "
+            "4 x tag + dimension is not a positive 32-bit integer"
+        )
     tree = Tree()
-    nodes = []
-    for dim, tag in entities:
-        region_id = 4 * tag + dim
-        if not 0 < region_id < 2**31:
-            raise ValueError(
-                f"{path}: entity {(dim, tag)} has no region id: 4 x tag + dimension is not a positive 32-bit integer"
-            )
-        nodes.append(tree.add(region_id, dim, (dim, tag)))
-    for node, boundary in zip(nodes, boundaries):
-        for child in boundary:
-            node.link(nodes[child])
+    nodes = tree.add_arrays(ids, dimensions, model.boundary_offsets, model.boundary_positions)
+    for node, entity in zip(nodes, _entities(model)):
+        tree.add(node.id, node.dimension, entity)
     catalog = Catalog()
     catalog.import_tree(nodes)
     return catalog
+
+
+def _entities(model):
+    group_tags = model.group_tags.tolist()
+    group_offsets = model.group_offsets.tolist()
+    for k, (dim, tag) in enumerate(zip(model.dimensions.tolist(), model.tags.tolist())):
+        groups = tuple(
+            PhysicalGroup(dim, group, model.group_names[(dim, group)])
+            for group in group_tags[group_offsets[k] : group_offsets[k + 1]]
+        )
+        yield GmshEntity(dim, tag, model.names[k], groups)

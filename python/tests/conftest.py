@@ -1,11 +1,24 @@
-"""Shared helpers of the package's tests: the repository's root, regioncat, and a model with shared
-nodes, cycles and repeated links, built both ways."""
+"""Shared helpers of the package's tests: the repository's root, regioncat, a model with shared
+nodes, cycles and repeated links, built both ways, and Gmsh's tutorials as plain files."""
 
+import gzip
 import os
 import random
+import shutil
 
 import numpy as np
 import pytest
+from hypothesis import settings
+
+# The stateful test's budget: "quick" in the test command, "long" by --hypothesis-profile=long.
+# No example database: a failure prints the steps that reproduce it.
+settings.register_profile(
+    "quick", max_examples=100, stateful_step_count=30, deadline=None, database=None
+)
+settings.register_profile(
+    "long", max_examples=1000, stateful_step_count=50, deadline=None, database=None
+)
+settings.load_profile("quick")
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -50,3 +63,21 @@ def tangled_arrays(count, seed):
 @pytest.fixture
 def tangled():
     return tangled_arrays(400, 7)
+
+
+TUTORIALS = "/usr/share/doc/gmsh-doc/doc/gmsh/tutorial"
+
+
+def tutorial(name, folder):
+    """A tutorial as a plain file in `folder`, uncompressed where Debian ships it compressed, with
+    t1.geo beside it, which others include."""
+    if name != "t1.geo":
+        tutorial("t1.geo", folder)
+    source = os.path.join(TUTORIALS, name)
+    target = folder / name
+    if os.path.exists(source):
+        shutil.copy(source, target)
+    else:
+        with gzip.open(source + ".gz") as compressed, open(target, "wb") as plain:
+            shutil.copyfileobj(compressed, plain)
+    return target

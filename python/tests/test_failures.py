@@ -63,6 +63,10 @@ LIMITED = textwrap.dedent(
 )
 
 
+@pytest.mark.skipif(
+    "libasan" in os.environ.get("LD_PRELOAD", ""),
+    reason="AddressSanitizer's own allocator ends the process under an address-space limit",
+)
 def test_memory_that_runs_out_in_a_companion_is_a_memory_error_with_its_message():
     """The bulk add is tried with ever more room: the package's own copies of the arrays fit
     before the builder's nodes do, so some tries fail inside the builder."""

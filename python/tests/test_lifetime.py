@@ -144,8 +144,10 @@ def test_every_public_name_has_a_docstring():
             if isinstance(attribute, (property, types.GetSetDescriptorType)):
                 text = attribute.__doc__ or ""
             elif type(attribute).__name__ in ("instancemethod", "staticmethod"):
-                # pybind11 puts the signature first; the docstring follows a blank line.
-                text = (getattr(kind, member).__doc__ or "").partition("\n\n")[2]
+                text = getattr(kind, member).__doc__ or ""
+                if kind.__module__ == "regioncatalog._core":
+                    # pybind11 puts the signature first; the docstring follows a blank line.
+                    text = text.partition("\n\n")[2]
             else:
                 continue
             if not text.strip():

@@ -6,6 +6,7 @@
 // something throws.
 #include "CatalogArrays.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 
@@ -191,40 +192,51 @@ void ResolveAndTranspose(OwnedArrays& out) {
 
 void CountAndTranspose(OwnedArrays& out) {
     constexpr std::size_t kFetchAhead = 16;
-    const std::size_t count = out.ids.size();
     const std::size_t links = out.boundIndices.size();
     const std::int64_t* const indices = out.boundIndices.data();
-    out.boundedOffsets.assign(count + 1, 0);
-    std::int64_t* const offsets = out.boundedOffsets.data();
     for (std::size_t link = 0; link < links; ++link) {
-        if (link + kFetchAhead < links && indices[link + kFetchAhead] >= 0) {
-            const auto ahead = static_cast<std::size_t>(indices[link + kFetchAhead]);
-            __builtin_prefetch(&out.ids[ahead]);
-            __builtin_prefetch(&offsets[ahead + 1], 1);
-        }
+        if (link + kFetchAhead < links && indices[link + kFetchAhead] >= 0)
+            __builtin_prefetch(&out.ids[static_cast<std::size_t>(indices[link + kFetchAhead])]);
         const std::int64_t position = indices[link];
-        if (position < 0) continue;
-        out.boundIds[link] = out.ids[static_cast<std::size_t>(position)];
-        ++offsets[static_cast<std::size_t>(position) + 1];
+        if (position >= 0) out.boundIds[link] = out.ids[static_cast<std::size_t>(position)];
+    }
+    const std::size_t count = out.ids.size();
+    out.boundedOffsets.resize(count + 1);
+    out.boundedIndices.resize(links);
+    out.boundedIndices.resize(
+        Transpose(count, out.boundOffsets.data(), indices, out.boundedOffsets.data(), out.boundedIndices.data()));
+}
+
+// Each loop reaches rows of the offsets at positions it knows some links ahead, and fetches them
+// that far ahead, so that the misses overlap instead of following one another.
+std::size_t Transpose(std::size_t count, const std::int64_t* boundOffsets, const std::int64_t* boundIndices,
+                      std::int64_t* boundedOffsets, std::int64_t* boundedIndices) {
+    constexpr std::size_t kFetchAhead = 16;
+    const auto links = static_cast<std::size_t>(boundOffsets[count]);
+    std::int64_t* const offsets = boundedOffsets;
+    std::fill(offsets, offsets + count + 1, std::int64_t{0});
+    for (std::size_t link = 0; link < links; ++link) {
+        if (link + kFetchAhead < links && boundIndices[link + kFetchAhead] >= 0)
+            __builtin_prefetch(&offsets[boundIndices[link + kFetchAhead] + 1], 1);
+        const std::int64_t position = boundIndices[link];
+        if (position >= 0) ++offsets[static_cast<std::size_t>(position) + 1];
     }
     for (std::size_t region = 0; region < count; ++region) offsets[region + 1] += offsets[region];
-    out.boundedIndices.resize(static_cast<std::size_t>(offsets[count]));
     // Each row is filled through its start offset, which ends at the next row's start; shifting the
     // offsets by one restores the starts.
     for (std::size_t region = 0; region < count; ++region) {
-        const auto last = static_cast<std::size_t>(out.boundOffsets[region + 1]);
-        for (auto link = static_cast<std::size_t>(out.boundOffsets[region]); link < last; ++link) {
-            if (link + kFetchAhead < links && indices[link + kFetchAhead] >= 0) {
-                __builtin_prefetch(&offsets[indices[link + kFetchAhead]], 1);
-            }
-            const std::int64_t target = indices[link];
+        const auto last = static_cast<std::size_t>(boundOffsets[region + 1]);
+        for (auto link = static_cast<std::size_t>(boundOffsets[region]); link < last; ++link) {
+            if (link + kFetchAhead < links && boundIndices[link + kFetchAhead] >= 0)
+                __builtin_prefetch(&offsets[boundIndices[link + kFetchAhead]], 1);
+            const std::int64_t target = boundIndices[link];
             if (target < 0) continue;
-            out.boundedIndices[static_cast<std::size_t>(offsets[static_cast<std::size_t>(target)]++)] =
-                static_cast<std::int64_t>(region);
+            boundedIndices[offsets[static_cast<std::size_t>(target)]++] = static_cast<std::int64_t>(region);
         }
     }
     for (std::size_t region = count; region > 0; --region) offsets[region] = offsets[region - 1];
     offsets[0] = 0;
+    return static_cast<std::size_t>(offsets[count]);
 }
 
 OwnedArrays::OwnedArrays() : RegionCatalogArrays{} {}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "RowStorage.h"
 #include <regioncatalog/RegionInterfaces.h>
 #include <regioncatalog/regionarrays.h>
 
@@ -23,6 +24,11 @@ struct OwnedArrays final : RegionCatalogArrays {
     std::vector<std::int64_t> boundedOffsets;
     std::vector<std::int64_t> boundedIndices;
     std::vector<RegionHandle> regions;
+
+    // The dense road's storage instead of the vectors: the arrays of a row per region in one
+    // allocation, those of a row per link in another.
+    RowStorage regionRows;
+    RowStorage linkRows;
 
     OwnedArrays();
     // Points the view at the storage; called once the storage is complete.
@@ -47,6 +53,12 @@ bool ReadLibraryCatalogInPlace(DataInterfaces::IRegionCatalog& catalog, OwnedArr
 // bounding ids from `ids` and makes the transpose.
 void ReadBounds(DataInterfaces::IRegion& region, OwnedArrays& out);
 void CountAndTranspose(OwnedArrays& out);
+
+// The transpose of `count` rows of resolved links (boundOffsets, boundIndices: positions or -1):
+// fills boundedOffsets (count + 1) and boundedIndices, which has room for every link, and answers
+// how many of them it filled.
+std::size_t Transpose(std::size_t count, const std::int64_t* boundOffsets, const std::int64_t* boundIndices,
+                      std::int64_t* boundedOffsets, std::int64_t* boundedIndices);
 
 }  // namespace CatalogArrays
 }  // namespace Kvr

@@ -7,7 +7,9 @@
 // of a region that library's import makes: a class of the same name from another module, or from
 // another build, has tables of its own. (The class's own identity cannot be asked for here: its type
 // information stays inside the catalog library.) Everything else takes the interface road.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -27,6 +29,7 @@ using DataInterfaces::IMesh;
 using DataInterfaces::IMeshRegion;
 using DataInterfaces::IRegion;
 using DataInterfaces::IRegionCatalog;
+using DataInterfaces::RegionKey;
 using DataInterfaces::RegionMap;
 using DataInterfaces::RegionPtr;
 
@@ -131,12 +134,133 @@ const std::vector<RegionPtr>* OwnListOf(const IRegion* region, const void* regio
     return &static_cast<const CKORVANRegion*>(region)->Info().BoundingRegions();
 }
 
+// A catalog whose keys run from its first without a gap and whose regions are all the library's
+// own, whose key is their id: a bounding region's position is its id less the first key, when the
+// region at that position is that very one (a region removed from the catalog may still bound
+// others, and another may have its id since). No table of positions is made. Four passes, each over
+// memory laid out in its order or fetched ahead: the map's nodes for the regions; the regions for
+// their ids, dimensions and lists; the lists for the links; the links for the transpose. Answers
+// false, having published nothing, for any other catalog.
+bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays& out) {
+    static_assert(sizeof(RegionHandle) == sizeof(std::int64_t) && sizeof(std::uint64_t) == sizeof(std::int64_t),
+                  "the rows share one allocation of 64-bit words");
+    const std::size_t count = map.size();
+    if (count == 0) return false;
+    const RegionKey firstKey = map.begin()->first;
+    if (std::prev(map.end())->first - firstKey != count - 1) return false;
+
+    // Regions, ids, dimensions, bound offsets, bounded offsets. Until the transpose, the bounded
+    // offsets hold each region's list of bounding regions.
+    auto* const regions = static_cast<RegionHandle*>(out.regionRows.Allocate(sizeof(std::int64_t) * (5 * count + 2)));
+    auto* const ids = reinterpret_cast<std::int64_t*>(regions + count);
+    auto* const dimensions = reinterpret_cast<std::uint64_t*>(ids + count);
+    std::int64_t* const boundOffsets = reinterpret_cast<std::int64_t*>(dimensions + count);
+    std::int64_t* const boundedOffsets = boundOffsets + count + 1;
+    const auto listAt = [boundedOffsets](std::size_t position) {
+        return reinterpret_cast<const RegionPtr*>(static_cast<std::intptr_t>(boundedOffsets[position]));
+    };
+    // The map's nodes lie in the order the import made them, not in key order, so each step of an
+    // in-order walk waits for a miss. The keys are cut into stretches walked side by side, whose
+    // steps' misses overlap; a key's position is its offset from the first key.
+    {
+        constexpr std::size_t kStretches = 16;
+        const std::size_t stride = (count + kStretches - 1) / kStretches;
+        RegionMap::const_iterator at[kStretches];
+        std::size_t start[kStretches + 1];
+        for (std::size_t stretch = 0; stretch <= kStretches; ++stretch)
+            start[stretch] = std::min(count, stride * stretch);
+        for (std::size_t stretch = 0; stretch < kStretches; ++stretch)
+            at[stretch] = map.lower_bound(firstKey + start[stretch]);
+        for (std::size_t step = 0; step < stride; ++step) {
+            for (std::size_t stretch = 0; stretch < kStretches; ++stretch) {
+                if (start[stretch] + step >= start[stretch + 1]) continue;
+                regions[start[stretch] + step] = reinterpret_cast<RegionHandle>(at[stretch]->second.get());
+                ++at[stretch];
+            }
+        }
+    }
+
+    constexpr std::size_t kRegionAhead = 16;
+    boundOffsets[0] = 0;
+    std::size_t links = 0;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kRegionAhead < count) {
+            const auto* ahead = reinterpret_cast<const CKORVANRegion*>(regions[position + kRegionAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->Info().BoundingRegions());
+        }
+        const auto* region = reinterpret_cast<const IRegion*>(regions[position]);
+        if (VirtualTableOf(region) != regionTable) {
+            out.regionRows.Release();
+            return false;
+        }
+        const CKORVANRegion& own = *static_cast<const CKORVANRegion*>(region);
+        ids[position] = own.Id();
+        dimensions[position] = own.Dimension();
+        const std::vector<RegionPtr>& list = own.Info().BoundingRegions();
+        boundedOffsets[position] = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(list.data()));
+        links += list.size();
+        boundOffsets[position + 1] = static_cast<std::int64_t>(links);
+    }
+
+    // Bound ids, bound indices, bounded indices.
+    auto* const boundIds = static_cast<std::int64_t*>(out.linkRows.Allocate(sizeof(std::int64_t) * 3 * links));
+    std::int64_t* const boundIndices = boundIds + links;
+    std::int64_t* const boundedIndices = boundIndices + links;
+    // Fetched ahead in two steps: a list's lines, then the regions on a list nearer at hand.
+    constexpr std::size_t kListAhead = 12;
+    constexpr std::size_t kBoundsAhead = 4;
+    for (std::size_t position = 0; position < count; ++position) {
+        if (position + kListAhead < count) {
+            const char* list = reinterpret_cast<const char*>(listAt(position + kListAhead));
+            const auto bytes = static_cast<std::size_t>(boundOffsets[position + kListAhead + 1] -
+                                                        boundOffsets[position + kListAhead]) *
+                               sizeof(RegionPtr);
+            for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(list + line);
+        }
+        if (position + kBoundsAhead < count) {
+            const RegionPtr* list = listAt(position + kBoundsAhead);
+            const auto size = static_cast<std::size_t>(boundOffsets[position + kBoundsAhead + 1] -
+                                                       boundOffsets[position + kBoundsAhead]);
+            for (std::size_t bound = 0; bound < size; ++bound) __builtin_prefetch(list[bound].get());
+        }
+        const RegionPtr* list = listAt(position);
+        const auto first = static_cast<std::size_t>(boundOffsets[position]);
+        const auto last = static_cast<std::size_t>(boundOffsets[position + 1]);
+        for (std::size_t link = first; link < last; ++link) {
+            IRegion* bound = list[link - first].get();
+            // A region of another implementation is in no such catalog.
+            const std::int64_t id =
+                VirtualTableOf(bound) == regionTable ? static_cast<CKORVANRegion*>(bound)->Id() : bound->Id();
+            const RegionKey offset = static_cast<RegionKey>(id) - firstKey;
+            const bool inCatalog = VirtualTableOf(bound) == regionTable && offset < count &&
+                                   regions[offset] == reinterpret_cast<RegionHandle>(bound);
+            boundIds[link] = id;
+            boundIndices[link] = inCatalog ? static_cast<std::int64_t>(offset) : -1;
+        }
+    }
+
+    out.count = count;
+    out.boundCount = links;
+    out.boundedCount = Transpose(count, boundOffsets, boundIndices, boundedOffsets, boundedIndices);
+    out.RegionCatalogArrays::ids = ids;
+    out.RegionCatalogArrays::dimensions = dimensions;
+    out.RegionCatalogArrays::boundOffsets = boundOffsets;
+    out.RegionCatalogArrays::boundIds = boundIds;
+    out.RegionCatalogArrays::boundIndices = boundIndices;
+    out.RegionCatalogArrays::boundedOffsets = boundedOffsets;
+    out.RegionCatalogArrays::boundedIndices = boundedIndices;
+    out.RegionCatalogArrays::regions = regions;
+    return true;
+}
+
 }  // namespace
 
 bool ReadLibraryCatalogInPlace(IRegionCatalog& catalog, OwnedArrays& out) {
     const LibraryTables& tables = Tables();
     if (VirtualTableOf(&catalog) != tables.catalog) return false;
     const RegionMap& map = static_cast<const CKORVANRegionCatalog&>(catalog).Regions();
+    if (ReadDenseCatalog(map, tables.region, out)) return true;
     const std::size_t count = map.size();
 
     // The one pass over the map: the regions in key order, and each one's position by address.

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TreeBuilderFixtures.h"
 #include <regioncatalog/RegionExceptions.h>
 #include <regioncatalog/RegionInterfaces.h>
 #include <regioncatalog/RegionArraysReader.h>
@@ -18,6 +20,21 @@
 namespace rctest {
 
 using ArraysPtr = Kvr::RegionArrays::CatalogArraysPtr;
+
+// Ids first .. first + count - 1, each entry bounded by up to four others, some by itself or by one
+// of them twice.
+inline TreeArrays DenseArrays(std::int32_t first, std::size_t count, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    TreeArrays arrays;
+    for (std::size_t entry = 0; entry < count; ++entry) {
+        std::vector<std::size_t> children;
+        for (std::size_t k = random() % 5; k > 0; --k) children.push_back(random() % count);
+        if (random() % 10 == 0) children.push_back(entry);
+        if (random() % 10 == 0 && !children.empty()) children.push_back(children.front());
+        arrays.Add(first + static_cast<std::int32_t>(entry), static_cast<std::uint16_t>(entry % 4), children);
+    }
+    return arrays;
+}
 
 inline RegionCatalogInterface InterfaceOf(RegionCatalogHandle catalog) {
     RegionCatalogInterface face = nullptr;

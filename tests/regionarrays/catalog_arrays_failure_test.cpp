@@ -71,57 +71,66 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
     GTEST_SKIP()
         << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
 #endif
-    RegionTree tree;
-    Catalog catalog;
-    const TreeArrays model = TangledArrays(120, 11);
-    const std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.Handle(), model);
-    for (RegionTreeNodeHandle node : nodes) {
-        MeshRegionHandle root = nullptr;
-        RCTB_GetMeshRegion(tree.Handle(), node, &root);
-        CKRC_AddMeshRegion(catalog.Handle(), root);
-    }
-    const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
-    auto& regions =
-        *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
-    // The catalog read in place, and behind a forwarding catalog through its interfaces.
-    ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
-    for (RegionCatalogInterface road : {InterfaceOf(catalog.Handle()), forwarding.Interface()}) {
-        SCOPED_TRACE(road == forwarding.Interface() ? "read through the interfaces" : "read in place");
-        // Interface identities and what the call learns of the library are made on first use and kept:
-        // one read first makes them, so that what the loop counts is the call's own.
-        RCCA_FreeArrays(ReadOk(road));
-
-        std::size_t failing = 0;
-        for (;; ++failing) {
-            SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
-            regions.Reset();
-            regions.Next(5);
-            const std::vector<std::int64_t> remaining = [&] {
-                auto ids = WalkIds(regions);
-                return std::vector<std::int64_t>(ids.begin() + 5, ids.end());
-            }();
-            regions.Reset();
-            regions.Next(5);
-            const std::size_t liveBefore = LiveAllocations();
-            RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
-            RegionStatus status = kRegionSuccess;
-            const AllocationRun run =
-                RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(road, &arrays); });
-            EXPECT_FALSE(run.threwBadAlloc);
-            EXPECT_EQ(RemainingIds(regions), remaining);
-            if (!run.failed) {
-                ASSERT_EQ(status, kRegionSuccess);
-                EXPECT_TRUE(ContentOf(*arrays) == expected);
-                RCCA_FreeArrays(arrays);
-                break;
-            }
-            EXPECT_EQ(status, kRegionFailure);
-            EXPECT_EQ(arrays, nullptr);
-            EXPECT_EQ(std::strncmp(RCCA_LastError(), "out of memory", 13), 0) << RCCA_LastError();
-            EXPECT_EQ(RCCA_LastErrorKind(), kRegionOutOfMemory);
-            EXPECT_EQ(LiveAllocations(), liveBefore);
+    // Ids with gaps, and ids without one, which the read in place takes without a table of positions.
+    const struct {
+        const char* name;
+        TreeArrays model;
+        // At the least: the arrays' object, and its arrays in many vectors or in two blocks of rows.
+        std::size_t leastAllocations;
+    } models[] = {{"ids with gaps", TangledArrays(120, 11), 4}, {"ids without a gap", DenseArrays(0, 120, 11), 3}};
+    for (const auto& [name, model, leastAllocations] : models) {
+        SCOPED_TRACE(name);
+        RegionTree tree;
+        Catalog catalog;
+        const std::vector<RegionTreeNodeHandle> nodes = AddOneByOne(tree.Handle(), model);
+        for (RegionTreeNodeHandle node : nodes) {
+            MeshRegionHandle root = nullptr;
+            RCTB_GetMeshRegion(tree.Handle(), node, &root);
+            CKRC_AddMeshRegion(catalog.Handle(), root);
         }
-        EXPECT_GT(failing, 3u) << "the call allocates less than its arrays need";
+        const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
+        auto& regions =
+            *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
+        // The catalog read in place, and behind a forwarding catalog through its interfaces.
+        ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
+        for (RegionCatalogInterface road : {InterfaceOf(catalog.Handle()), forwarding.Interface()}) {
+            SCOPED_TRACE(road == forwarding.Interface() ? "read through the interfaces" : "read in place");
+            // Interface identities and what the call learns of the library are made on first use and kept:
+            // one read first makes them, so that what the loop counts is the call's own.
+            RCCA_FreeArrays(ReadOk(road));
+
+            std::size_t failing = 0;
+            for (;; ++failing) {
+                SCOPED_TRACE("allocation " + std::to_string(failing) + " fails");
+                regions.Reset();
+                regions.Next(5);
+                const std::vector<std::int64_t> remaining = [&] {
+                    auto ids = WalkIds(regions);
+                    return std::vector<std::int64_t>(ids.begin() + 5, ids.end());
+                }();
+                regions.Reset();
+                regions.Next(5);
+                const std::size_t liveBefore = LiveAllocations();
+                RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
+                RegionStatus status = kRegionSuccess;
+                const AllocationRun run =
+                    RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(road, &arrays); });
+                EXPECT_FALSE(run.threwBadAlloc);
+                EXPECT_EQ(RemainingIds(regions), remaining);
+                if (!run.failed) {
+                    ASSERT_EQ(status, kRegionSuccess);
+                    EXPECT_TRUE(ContentOf(*arrays) == expected);
+                    RCCA_FreeArrays(arrays);
+                    break;
+                }
+                EXPECT_EQ(status, kRegionFailure);
+                EXPECT_EQ(arrays, nullptr);
+                EXPECT_EQ(std::strncmp(RCCA_LastError(), "out of memory", 13), 0) << RCCA_LastError();
+                EXPECT_EQ(RCCA_LastErrorKind(), kRegionOutOfMemory);
+                EXPECT_EQ(LiveAllocations(), liveBefore);
+            }
+            EXPECT_GE(failing, leastAllocations) << "the call allocates less than its arrays need";
+        }
     }
 }
 

@@ -44,9 +44,8 @@ RegionCatalogInterface OnRoad(const Road& road, RegionCatalogHandle catalog, For
     return road.forwarded ? forwarding.Interface() : InterfaceOf(catalog);
 }
 
-// A tangled tree imported whole, every entry a root.
-void ImportTangled(RegionTreeHandle tree, RegionCatalogHandle catalog, std::size_t count, std::uint32_t seed) {
-    const TreeArrays arrays = TangledArrays(count, seed);
+// A tree imported whole, every entry a root.
+void ImportArrays(RegionTreeHandle tree, RegionCatalogHandle catalog, const TreeArrays& arrays) {
     std::vector<RegionTreeNodeHandle> nodes(arrays.Count());
     ASSERT_EQ(RCTB_AddNodes(tree, arrays.Count(), arrays.ids.data(), arrays.dimensions.data(),
                             arrays.childOffsets.data(), arrays.childIndices.data(), nodes.data()),
@@ -56,6 +55,10 @@ void ImportTangled(RegionTreeHandle tree, RegionCatalogHandle catalog, std::size
         RCTB_GetMeshRegion(tree, node, &root);
         CKRC_AddMeshRegion(catalog, root);
     }
+}
+
+void ImportTangled(RegionTreeHandle tree, RegionCatalogHandle catalog, std::size_t count, std::uint32_t seed) {
+    ImportArrays(tree, catalog, TangledArrays(count, seed));
 }
 
 TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
@@ -100,6 +103,65 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
             bool someOutside = false;
             for (std::int64_t index : expected.boundIndices) someOutside |= index < 0;
             EXPECT_TRUE(someOutside) << "no bounding region left the catalog: the row shows nothing";
+        }
+    }
+}
+
+// A catalog whose ids run without a gap is read in place without a table of positions: a bounding
+// region's position comes from its id, which must not mislead when that region has left the catalog,
+// and another may hold its id since. Catalogs that stop running without a gap, or that hold a region
+// of the caller's, take the other reads in place.
+TEST(CatalogArrays, ReadACatalogOfIdsWithoutGapsAsRegionByRegion) {
+    const struct {
+        const char* name;
+        std::int32_t first;
+        std::size_t count;
+        // Changes the catalog after the import; a tree it imports from is a fresh one.
+        std::function<void(IRegionCatalogWriteable&, RegionTreeHandle, RegionCatalogHandle)> edit;
+    } rows[] = {
+        {"from 0, stretches of unequal length", 0, 1001, nullptr},
+        {"from a negative id up to -1", -300, 300, nullptr},
+        {"across 0", -150, 300, nullptr},
+        {"the last id removed", 7, 300,
+         [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) {
+             writeable.RemoveRegion(306);
+         }},
+        {"removed ids imported again", 7, 300,
+         [](IRegionCatalogWriteable& writeable, RegionTreeHandle tree, RegionCatalogHandle catalog) {
+             TreeArrays again;
+             for (std::int32_t id = 7; id < 307; id += 5) {
+                 writeable.RemoveRegion(id);
+                 again.Add(id, 1, {});
+             }
+             ImportArrays(tree, catalog, again);
+         }},
+        {"an id in the middle removed", 7, 300,
+         [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) {
+             writeable.RemoveRegion(150);
+         }},
+        {"a region of the caller's after the last", 7, 300,
+         [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) {
+             writeable.AddRegion(new CallerRegion(307, 7));
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RegionTree tree, treeOfEdits;
+        Catalog catalog;
+        ImportArrays(tree.Handle(), catalog.Handle(), DenseArrays(row.first, row.count, 11));
+        if (row.edit) {
+            auto* writeable = QueryInterface<IRegionCatalogWriteable>(
+                reinterpret_cast<IRegionCatalog*>(InterfaceOf(catalog.Handle())));
+            ASSERT_NE(writeable, nullptr);
+            row.edit(*writeable, treeOfEdits.Handle(), catalog.Handle());
+        }
+        const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
+        ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
+        for (const Road& road : kRoads) {
+            SCOPED_TRACE(road.name);
+            ArraysPtr arrays = Read(OnRoad(road, catalog.Handle(), forwarding));
+            ASSERT_NE(arrays, nullptr);
+            EXPECT_TRUE(ContentOf(*arrays) == expected);
         }
     }
 }

@@ -39,6 +39,8 @@ void* RowStorage::Allocate(std::size_t bytes) {
     Release();
 #ifdef __linux__
     if (bytes >= kHugePage) {
+        // The rounding and the alignment slack below must not wrap around.
+        if (bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
         const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
         data = MapHugePages(rounded);
         if (data == nullptr) throw std::bad_alloc();

@@ -5,6 +5,7 @@
 // iterator are shared with every other holder, so each is put back where it stood, also when
 // something throws.
 #include "CatalogArrays.h"
+#include "PositionsByAddress.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -100,70 +101,6 @@ void ReadBounds(IRegion& region, OwnedArrays& out) {
 
 namespace {
 
-// Positions of regions by identity. Regions made one after another lie near each other, and so do
-// their slots when the slot is the address itself, less the bits of one region's size (a few
-// hundred bytes): the lookups of one region's bounding regions then share cache lines. Addresses that pile up in a few slots make the table
-// start over with a mixing hash.
-class PositionTable {
-public:
-    explicit PositionTable(const std::vector<RegionHandle>& regions) {
-        std::size_t capacity = 2;
-        while (capacity < regions.size() + regions.size() / 2) capacity *= 2;
-        mask = capacity - 1;
-        for (unsigned bit = 0; (std::size_t{1} << bit) < capacity; ++bit) bits = bit + 1;
-        slots.assign(capacity, Slot{nullptr, -1});
-        if (!Fill(regions, 4 * regions.size() + 64)) {
-            mixed = true;
-            slots.assign(capacity, Slot{nullptr, -1});
-            Fill(regions, std::numeric_limits<std::size_t>::max());
-        }
-    }
-
-    // Fetches the slot where the search for `region` begins.
-    void Prefetch(const IRegion* region) const { __builtin_prefetch(&slots[SlotOf(region)]); }
-
-    // The position of `region`, or -1 when it is not in the table.
-    std::int64_t Find(const IRegion* region) const {
-        for (std::size_t slot = SlotOf(region);; slot = (slot + 1) & mask) {
-            const Slot& entry = slots[slot];
-            if (entry.region == region) return entry.position;
-            if (entry.region == nullptr) return -1;
-        }
-    }
-
-private:
-    struct Slot {
-        const IRegion* region;
-        std::int64_t position;
-    };
-
-    std::size_t SlotOf(const IRegion* region) const {
-        const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(region));
-        if (!mixed) return static_cast<std::size_t>((address >> 8) & mask);
-        return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-    }
-
-    // Inserts every region, the first of repeats; false when the probes pass `probeLimit`.
-    bool Fill(const std::vector<RegionHandle>& regions, std::size_t probeLimit) {
-        std::size_t probes = 0;
-        for (std::size_t position = 0; position < regions.size(); ++position) {
-            const IRegion* region = AsRegion(regions[position]);
-            std::size_t slot = SlotOf(region);
-            while (slots[slot].region != nullptr && slots[slot].region != region) {
-                slot = (slot + 1) & mask;
-                if (++probes > probeLimit) return false;
-            }
-            if (slots[slot].region == nullptr) slots[slot] = Slot{region, static_cast<std::int64_t>(position)};
-        }
-        return true;
-    }
-
-    std::vector<Slot> slots;
-    std::size_t mask = 0;
-    unsigned bits = 1;
-    bool mixed = false;
-};
-
 // A bounding region outside the catalog is asked for its id; one inside has it in `ids`. Each loop
 // here and in CountAndTranspose reaches memory at positions it knows some links ahead (table slots,
 // rows of `ids` and of the offsets), and fetches them that far ahead, so that the misses overlap
@@ -171,7 +108,9 @@ private:
 // in arrays of megabytes.
 void ResolveAndTranspose(OwnedArrays& out) {
     constexpr std::size_t kFetchAhead = 16;
-    const PositionTable table(out.regions);
+    PositionsByAddress table(out.regions.size());
+    for (std::size_t position = 0; position < out.regions.size(); ++position)
+        table.Add(AsRegion(out.regions[position]), position);
     const std::size_t links = out.boundIndices.size();
     std::int64_t* const indices = out.boundIndices.data();
     const auto boundAt = [indices](std::size_t link) {

@@ -281,8 +281,8 @@ PyObject* RefuseConstruction(PyTypeObject* type, PyObject*, PyObject*) {
     return nullptr;
 }
 
-PyTypeObject* MakeType(PyType_Spec& spec) {
-    PyObject* type = PyType_FromSpec(&spec);
+PyTypeObject* MakeType(PyType_Spec& typeSpec) {
+    PyObject* type = PyType_FromSpec(&typeSpec);
     if (type == nullptr) throw py::error_already_set();
     return reinterpret_cast<PyTypeObject*>(type);
 }

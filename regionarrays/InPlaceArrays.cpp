@@ -7,7 +7,6 @@
 // of a region that library's import makes: a class of the same name from another module, or from
 // another build, has tables of its own. (The class's own identity cannot be asked for here: its type
 // information stays inside the catalog library.) Everything else takes the interface road.
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -88,6 +87,42 @@ const std::vector<RegionPtr>* OwnListOf(const IRegion* region, const void* regio
     return &static_cast<const CKORVANRegion*>(region)->Info().BoundingRegions();
 }
 
+// Writes each region of `map` (not empty; keys from `firstKey` without a gap) at its key's offset
+// from the first, in `regions`. `queue` has room for one word per region. The tree's nodes are read
+// through the node types of the C++ library the build uses (GCC's, on Linux and for the DLL); with
+// another one the map is walked in key order.
+void ReadRegionsByPosition(const RegionMap& map, RegionKey firstKey, RegionHandle* regions, std::int64_t* queue) {
+#if defined(__GLIBCXX__)
+    // Level by level from the tree's root, each node fetched some nodes before it is read: in a
+    // queue of nodes the addresses of those to come are known early, so their misses overlap, where
+    // each step of an in-order walk waits for the node before.
+    using Node = std::_Rb_tree_node_base;
+    using ValueNode = std::_Rb_tree_node<RegionMap::value_type>;
+    static_assert(sizeof(const Node*) == sizeof(std::int64_t), "a node's address takes a word of the queue");
+    constexpr std::size_t kNodesAhead = 32;
+    const Node* root = map.begin()._M_node;
+    while (root->_M_parent->_M_parent != root) root = root->_M_parent;
+    auto** const nodes = reinterpret_cast<const Node**>(queue);
+    std::size_t queued = 0;
+    nodes[queued++] = root;
+    for (std::size_t read = 0; read < queued; ++read) {
+        if (read + kNodesAhead < queued) {
+            const char* ahead = reinterpret_cast<const char*>(nodes[read + kNodesAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + sizeof(ValueNode) - 1);
+        }
+        const Node* node = nodes[read];
+        if (node->_M_left != nullptr) nodes[queued++] = node->_M_left;
+        if (node->_M_right != nullptr) nodes[queued++] = node->_M_right;
+        const RegionMap::value_type& entry = *static_cast<const ValueNode*>(node)->_M_valptr();
+        regions[entry.first - firstKey] = reinterpret_cast<RegionHandle>(entry.second.get());
+    }
+#else
+    static_cast<void>(queue);
+    for (const auto& entry : map) regions[entry.first - firstKey] = reinterpret_cast<RegionHandle>(entry.second.get());
+#endif
+}
+
 // A catalog whose keys run from its first without a gap and whose regions are all the library's
 // own, whose key is their id: a bounding region's position is its id less the first key, when the
 // region at that position is that very one (a region removed from the catalog may still bound
@@ -113,27 +148,9 @@ bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays
     const auto listAt = [boundedOffsets](std::size_t position) {
         return reinterpret_cast<const RegionPtr*>(static_cast<std::intptr_t>(boundedOffsets[position]));
     };
-    // The map's nodes lie in the order the import made them, not in key order, so each step of an
-    // in-order walk waits for a miss. The keys are cut into stretches walked side by side, whose
-    // steps' misses overlap; a key's position is its offset from the first key.
-    {
-        constexpr std::size_t kStretches = 16;
-        const std::size_t stride = (count + kStretches - 1) / kStretches;
-        RegionMap::const_iterator at[kStretches];
-        std::size_t start[kStretches + 1];
-        for (std::size_t stretch = 0; stretch <= kStretches; ++stretch)
-            start[stretch] = std::min(count, stride * stretch);
-        for (std::size_t stretch = 0; stretch < kStretches; ++stretch)
-            at[stretch] = map.lower_bound(firstKey + start[stretch]);
-        for (std::size_t step = 0; step < stride; ++step) {
-            for (std::size_t stretch = 0; stretch < kStretches; ++stretch) {
-                if (start[stretch] + step >= start[stretch + 1]) continue;
-                regions[start[stretch] + step] = reinterpret_cast<RegionHandle>(at[stretch]->second.get());
-                ++at[stretch];
-            }
-        }
-    }
-
+    // The keys run without a gap, so a key's position is its offset from the first key and the map's
+    // nodes may be read in any order. The bounded offsets are not written yet: they hold the queue.
+    ReadRegionsByPosition(map, firstKey, regions, boundedOffsets);
     constexpr std::size_t kRegionAhead = 16;
     boundOffsets[0] = 0;
     std::size_t links = 0;
@@ -162,8 +179,8 @@ bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays
     std::int64_t* const boundIndices = boundIds + links;
     std::int64_t* const boundedIndices = boundIndices + links;
     // Fetched ahead in two steps: a list's lines, then the regions on a list nearer at hand.
-    constexpr std::size_t kListAhead = 12;
-    constexpr std::size_t kBoundsAhead = 4;
+    constexpr std::size_t kListAhead = 16;
+    constexpr std::size_t kBoundsAhead = 8;
     for (std::size_t position = 0; position < count; ++position) {
         if (position + kListAhead < count) {
             const char* list = reinterpret_cast<const char*>(listAt(position + kListAhead));

@@ -2,6 +2,7 @@
 #include <regioncatalog/Bedrock.h>
 #include "HandleCasts.h"
 #include <regioncatalog/InterfaceQuery.h>
+#include "IteratorSteps.h"
 #include "Region.h"
 #include <regioncatalog/RegionExceptions.h>
 
@@ -38,10 +39,10 @@ extern "C" RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info)
     __attribute__((alias("IRegionInfo_GetName")));
 #endif
 
-bool IRegionIterator_Next(RegionIteratorHandle iterator) { return iterator && AsIterator(iterator)->Next(1); }
+bool IRegionIterator_Next(RegionIteratorHandle iterator) { return iterator && NextRegion(AsIterator(iterator)); }
 
 void IRegionIterator_Reset(RegionIteratorHandle iterator) {
-    if (iterator != nullptr) AsIterator(iterator)->Reset();
+    if (iterator != nullptr) ResetRegions(AsIterator(iterator));
 }
 
 size_t IRegionIterator_Count(RegionIteratorHandle iterator) { return iterator ? AsIterator(iterator)->Count() : 0; }
@@ -49,5 +50,5 @@ size_t IRegionIterator_Count(RegionIteratorHandle iterator) { return iterator ? 
 // No iterator stands on no region: the same answer as an iterator at its end, never a null region.
 RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator) {
     if (iterator == nullptr) throw badRegionException();
-    return ToHandle(AsIterator(iterator)->Current());
+    return ToHandle(CurrentRegion(AsIterator(iterator)));
 }

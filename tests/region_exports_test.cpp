@@ -218,5 +218,43 @@ TEST_F(IteratorExports, CurrentRightAfterResetDiffersBetweenTheKinds) {
     }
 }
 
+// A caller's iterator, which records the calls it gets and throws its own exception from Current()
+// before the first step.
+class RecordingIterator final : public IIterator<IRegion> {
+public:
+    explicit RecordingIterator(IRegion* region) : region(region) {}
+    bool Next(std::size_t count) override {
+        calls += "Next(" + std::to_string(count) + ") ";
+        return ++steps == 1;
+    }
+    void Reset() override {
+        calls += "Reset ";
+        steps = 0;
+    }
+    std::size_t Count() const override { return 1; }
+    IRegion* Current() override {
+        calls += "Current ";
+        if (steps == 0) throw std::runtime_error("caller's iterator before its first step");
+        return region;
+    }
+
+    std::string calls;
+
+private:
+    IRegion* region;
+    int steps = 0;
+};
+
+TEST_F(IteratorExports, ACallersIteratorGetsEachStepAsItsOwnCall) {
+    RecordingIterator caller(AsRegion(rootRegion));
+    const auto handle = reinterpret_cast<RegionIteratorHandle>(static_cast<IIterator<IRegion>*>(&caller));
+    EXPECT_THROW(IRegionIterator_Current(handle), std::runtime_error);
+    IRegionIterator_Reset(handle);
+    ASSERT_TRUE(IRegionIterator_Next(handle));
+    EXPECT_EQ(IRegionIterator_Current(handle), rootRegion);
+    EXPECT_FALSE(IRegionIterator_Next(handle));
+    EXPECT_EQ(caller.calls, "Current Reset Next(1) Current Next(1) ");
+}
+
 }  // namespace
 }  // namespace rctest

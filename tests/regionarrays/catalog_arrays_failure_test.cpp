@@ -2,10 +2,17 @@
 // which must fail with a message and its kind, leak nothing and leave the caller's walk where it stood.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#  include <sys/resource.h>
+#  include <unistd.h>
+#endif
 
 #include "CatalogArraysFixtures.h"
 #include "TreeBuilderFixtures.h"
@@ -13,6 +20,15 @@
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RegionWalks.h"
+
+// The sanitizers reserve address space of their own: a limit on it cannot be set under them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#  define RCTEST_SANITIZED 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#    define RCTEST_SANITIZED 1
+#  endif
+#endif
 
 namespace rctest {
 namespace {
@@ -132,6 +148,59 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
             EXPECT_GE(failing, leastAllocations) << "the call allocates less than its arrays need";
         }
     }
+}
+
+#if defined(__linux__) && !defined(RCTEST_SANITIZED)
+std::size_t AddressSpaceInUse() {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// In a child process: reads a catalog whose rows take mappings of their own with the address space
+// limited to a megabyte more than is in use, then with the limit lifted. Exits 0 when the limited
+// read failed as out of memory and the next one gave the arrays that a read before the limit gave.
+[[noreturn]] void ReadWithTheAddressSpaceLimited() {
+    RegionTree tree;
+    Catalog catalog;
+    // 70,000 regions: rows of 2.8 MB, above the 2 MiB from which rows are mapped on their own.
+    for (RegionTreeNodeHandle node : AddOneByOne(tree.Handle(), DenseArrays(0, 70000, 5))) {
+        MeshRegionHandle root = nullptr;
+        RCTB_GetMeshRegion(tree.Handle(), node, &root);
+        CKRC_AddMeshRegion(catalog.Handle(), root);
+    }
+    RegionCatalogArrays* before = ReadOk(InterfaceOf(catalog.Handle()));
+    const ArraysContent expected = ContentOf(*before);
+    RCCA_FreeArrays(before);
+
+    rlimit unlimited{};
+    getrlimit(RLIMIT_AS, &unlimited);
+    rlimit tight = unlimited;
+    tight.rlim_cur = AddressSpaceInUse() + (std::size_t{1} << 20);
+    if (setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(3);
+    RegionCatalogArrays* refused = Marker<RegionCatalogArrays*>();
+    const RegionStatus limited = RCCA_ReadCatalog(InterfaceOf(catalog.Handle()), &refused);
+    const bool failed = limited == kRegionFailure && refused == nullptr && RCCA_LastErrorKind() == kRegionOutOfMemory;
+    setrlimit(RLIMIT_AS, &unlimited);
+    if (!failed) std::_Exit(1);
+    RegionCatalogArrays* arrays = ReadOk(InterfaceOf(catalog.Handle()));
+    const bool read = ContentOf(*arrays) == expected;
+    RCCA_FreeArrays(arrays);
+    std::_Exit(read ? 0 : 2);
+}
+#endif
+
+// Large rows are mapped on their own: a mapping refused fails the call as out of memory, like any
+// allocation, and a read once the memory is there again succeeds.
+TEST(CatalogArraysOutOfMemory, ARefusedMappingFailsTheCallAndTheNextReadSucceeds) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "rows are mapped on their own on Linux only";
+#elif defined(RCTEST_SANITIZED)
+    GTEST_SKIP() << "the address space cannot be limited under the sanitizers";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ReadWithTheAddressSpaceLimited(), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace

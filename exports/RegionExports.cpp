@@ -2,7 +2,6 @@
 #include <regioncatalog/Bedrock.h>
 #include "HandleCasts.h"
 #include <regioncatalog/InterfaceQuery.h>
-#include "IteratorSteps.h"
 #include "Region.h"
 #include <regioncatalog/RegionExceptions.h>
 
@@ -39,10 +38,10 @@ extern "C" RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info)
     __attribute__((alias("IRegionInfo_GetName")));
 #endif
 
-bool IRegionIterator_Next(RegionIteratorHandle iterator) { return iterator && NextRegion(AsIterator(iterator)); }
+bool IRegionIterator_Next(RegionIteratorHandle iterator) { return iterator && AsIterator(iterator)->Next(1); }
 
 void IRegionIterator_Reset(RegionIteratorHandle iterator) {
-    if (iterator != nullptr) ResetRegions(AsIterator(iterator));
+    if (iterator != nullptr) AsIterator(iterator)->Reset();
 }
 
 size_t IRegionIterator_Count(RegionIteratorHandle iterator) { return iterator ? AsIterator(iterator)->Count() : 0; }
@@ -50,5 +49,5 @@ size_t IRegionIterator_Count(RegionIteratorHandle iterator) { return iterator ? 
 // No iterator stands on no region: the same answer as an iterator at its end, never a null region.
 RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator) {
     if (iterator == nullptr) throw badRegionException();
-    return ToHandle(CurrentRegion(AsIterator(iterator)));
+    return ToHandle(AsIterator(iterator)->Current());
 }

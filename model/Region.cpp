@@ -3,6 +3,7 @@
 
 #include <boost/core/null_deleter.hpp>
 
+#include <regioncatalog/RegionExceptions.h>
 #include "RegionRelease.h"
 
 namespace Kvr {
@@ -12,6 +13,19 @@ using SupportedInterface::InterfaceID;
 using SupportedInterface::InterfaceIdOf;
 using SupportedInterface::InterfacePointer;
 using SupportedInterface::UnknownInterface;
+
+bool CKORVANRegionIterator::Next(std::size_t count) {
+    // From before the first element (-1) the candidate wraps to count - 1.
+    const std::uint64_t candidate = static_cast<std::uint64_t>(index) + count;
+    if (candidate >= Count()) return false;
+    index = static_cast<std::int64_t>(candidate);
+    return true;
+}
+
+IRegion* CKORVANRegionIterator::Current() {
+    if (index == -1) throw badRegionException();
+    return (*regions)[static_cast<std::size_t>(index)].get();
+}
 
 CKORVANRegionInfo::CKORVANRegionInfo(const std::string& name, const std::string& displayName)
     : name(name), displayName(displayName), iterator(&boundingRegions) {}

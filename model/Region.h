@@ -10,7 +10,6 @@
 #include <boost/shared_ptr.hpp>
 
 #include <regioncatalog/MeshInterfaces.h>
-#include <regioncatalog/RegionExceptions.h>
 #include "InterfaceFaces.h"
 #include "RegionTypes.h"
 
@@ -25,20 +24,10 @@ public:
     CKORVANRegionIterator(const CKORVANRegionIterator&) = delete;
     CKORVANRegionIterator& operator=(const CKORVANRegionIterator&) = delete;
 
-    // Inline: the exported steps call them without the virtual call (IteratorSteps.h).
-    bool Next(std::size_t count) override {
-        // From before the first element (-1) the candidate wraps to count - 1.
-        const std::uint64_t candidate = static_cast<std::uint64_t>(index) + count;
-        if (candidate >= Count()) return false;
-        index = static_cast<std::int64_t>(candidate);
-        return true;
-    }
+    bool Next(std::size_t count) override;
     void Reset() override { index = -1; }
     std::size_t Count() const override { return regions->size(); }
-    IRegion* Current() override {
-        if (index == -1) throw badRegionException();
-        return (*regions)[static_cast<std::size_t>(index)].get();
-    }
+    IRegion* Current() override;
 
 private:
     std::vector<RegionPtr>* regions;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Region.h"
+#include <regioncatalog/RegionExceptions.h>
 
 namespace Kvr {
 namespace DataInterfaces {
@@ -23,6 +24,30 @@ public:
 };
 
 }  // namespace
+
+bool CKORVANRegionIteratorMap::Next(std::size_t count) {
+    const RegionMap::iterator end = regions->end();
+    if (current == end) return false;
+    for (; count > 0; --count) {
+        if (started) {
+            ++current;
+        } else {
+            started = true;
+        }
+        if (current == end) break;
+    }
+    return current != end;
+}
+
+void CKORVANRegionIteratorMap::Reset() {
+    current = regions->begin();
+    started = false;
+}
+
+IRegion* CKORVANRegionIteratorMap::Current() {
+    if (current == regions->end()) throw badRegionException();
+    return current->second.get();
+}
 
 void CKORVANRegionIteratorMap::StepOffErased(RegionMap::iterator erased) {
     if (current != erased) return;

@@ -9,7 +9,6 @@
 #include <boost/weak_ptr.hpp>
 
 #include <regioncatalog/MeshInterfaces.h>
-#include <regioncatalog/RegionExceptions.h>
 #include "InterfaceFaces.h"
 #include "RegionTypes.h"
 
@@ -24,29 +23,10 @@ public:
     CKORVANRegionIteratorMap(const CKORVANRegionIteratorMap&) = delete;
     CKORVANRegionIteratorMap& operator=(const CKORVANRegionIteratorMap&) = delete;
 
-    // Inline: the exported steps call them without the virtual call (IteratorSteps.h).
-    bool Next(std::size_t count) override {
-        const RegionMap::iterator end = regions->end();
-        if (current == end) return false;
-        for (; count > 0; --count) {
-            if (started) {
-                ++current;
-            } else {
-                started = true;
-            }
-            if (current == end) break;
-        }
-        return current != end;
-    }
-    void Reset() override {
-        current = regions->begin();
-        started = false;
-    }
+    bool Next(std::size_t count) override;
+    void Reset() override;
     std::size_t Count() const override { return regions->size(); }
-    IRegion* Current() override {
-        if (current == regions->end()) throw badRegionException();
-        return current->second.get();
-    }
+    IRegion* Current() override;
 
     // Called before `erased` leaves the map: an iterator standing on it moves to the entry after it,
     // ready, so that the next Next(1) stands there and the walk loses nothing.

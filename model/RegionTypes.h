@@ -23,13 +23,11 @@ using RegionMap = std::map<RegionKey, RegionPtr>;
 inline RegionKey RegionKeyOf(std::int32_t id) { return static_cast<RegionKey>(static_cast<std::int64_t>(id)); }
 
 // `object` as the library's own class `Own`, or null when it is null or of another implementation.
-// `Own` is final, so its exact type tells it; the type information is compared by address, which
-// costs no comparison of names and takes a class of the same name from another module (whose type
-// information is its own) for another implementation.
+// `Own` is final, so comparing types is exact and cheaper than a dynamic cast.
 template <class Own, class Interface>
 Own* AsLibraryObject(Interface* object) {
     static_assert(std::is_final<Own>::value, "only a final class is told by its exact type");
-    return object != nullptr && &typeid(*object) == &typeid(Own) ? static_cast<Own*>(object) : nullptr;
+    return object != nullptr && typeid(*object) == typeid(Own) ? static_cast<Own*>(object) : nullptr;
 }
 
 }  // namespace DataInterfaces

@@ -112,6 +112,7 @@ void FloorCatalog::Import(IMeshRegion* root) { FloorImport(regions).Run(root); }
 void FloorCatalog::Free() {
     for (auto& entry : regions) std::vector<boost::shared_ptr<FloorRegion>>().swap(entry.second->boundingRegions);
     regions.clear();
+    regionsPosition.entry = regions.end();
 }
 
 }  // namespace rcbench

@@ -1,9 +1,11 @@
 // The library against its floor (Floor.h), on block and chain models: import, lookup of every id in
-// shuffled order through both exported lookups, a walk through the exported functions, the same
-// data read as arrays in one call (beside the floor's walk), names as BSTRs, free, and the heap that
-// an import keeps. Library and floor run in one process and take
-// turns phase by phase; each phase is repeated, and the table gives the median of each side and the
-// ratio of the two medians, which drifts far less on a busy machine than either figure alone.
+// shuffled order through both exported lookups, a walk through the exported functions (beside the
+// floor's walk over its structures, and beside the contract floor's walk through the same calls into
+// a library of its own, ContractFloor.h), the same data read as arrays in one call (beside the
+// floor's walk), names as BSTRs, free, and the heap that an import keeps. Library and floor run in
+// one process and take turns phase by phase; each phase is repeated, and the table gives the median
+// of each side and the ratio of the two medians, which drifts far less on a busy machine than either
+// figure alone.
 //
 //   regioncatalog_bench [--repetitions N] [--csv FILE] [MODEL...]
 //   MODEL: block:N (N x N x N cells), chain-ascending:N or chain-descending:N (N nodes)
@@ -27,6 +29,7 @@
 #include "BlockModel.h"
 #include <regioncatalog/Bedrock.h>
 #include "ChainModel.h"
+#include "ContractFloor.h"
 #include "CountingAllocator.h"
 #include "Floor.h"
 #include <regioncatalog/RegionArraysReader.h>
@@ -71,6 +74,7 @@ enum Phase {
     kLookupByInterface,
     kLookupByHandle,
     kWalk,
+    kWalkContract,  // the library's walk beside the contract floor's
     kArrays,
     kNames,
     kFree,
@@ -88,6 +92,7 @@ constexpr PhaseInfo kPhases[kPhaseCount] = {
     {"lookup_interface", "lookup IRegionCatalog_GetRegion, ns"},
     {"lookup_handle", "lookup CKRC_GetRegion, ns"},
     {"walk", "walk, ns"},
+    {"walk_contract", "walk (floor: its calls), ns"},
     {"arrays", "arrays (floor: walk), ns"},
     {"names", "names, ns"},
     {"free", "free, ns"},
@@ -245,6 +250,23 @@ public:
         return sum;
     }
 
+    // The library's walk call for call, each call into the contract floor's library.
+    std::uint64_t WalkThroughCalls() const {
+        FloorPosition* regions = nullptr;
+        FloorCatalog_GetRegions(floor.get(), &regions);
+        std::uint64_t sum = 0;
+        FloorPosition_Reset(regions);
+        while (FloorPosition_Next(regions)) {
+            FloorRegion* region = FloorPosition_Current(regions);
+            sum += static_cast<std::uint64_t>(FloorRegion_Id(region)) + FloorRegion_Dimension(region);
+            FloorPosition* bounds = FloorRegion_GetBounds(region);
+            FloorPosition_Reset(bounds);
+            while (FloorPosition_Next(bounds))
+                sum += static_cast<std::uint64_t>(FloorRegion_Id(FloorPosition_Current(bounds)));
+        }
+        return sum;
+    }
+
     std::uint64_t Names() const {
         std::uint64_t sum = 0;
         for (const auto& entry : floor->Regions()) {
@@ -340,15 +362,26 @@ ModelResult Measure(const Model& model, int repetitions) {
             },
         };
         for (int turn = 0; turn < 3; ++turn) lookups[(repetition + turn) % 3]();
-        inTurn([&] { time[0][kWalk] = TimePasses(passes, libraryChecks.walk, [&] { return library.Walk(); }); },
-               [&] { time[1][kWalk] = TimePasses(passes, floorChecks.walk, [&] { return floor.Walk(); }); });
+        // The library's walk and the floor's two walks, in the rotating order of the lookups.
+        std::uint64_t walkThroughCalls = 0;
+        const std::function<void()> walks[] = {
+            [&] { time[0][kWalk] = TimePasses(passes, libraryChecks.walk, [&] { return library.Walk(); }); },
+            [&] { time[1][kWalk] = TimePasses(passes, floorChecks.walk, [&] { return floor.Walk(); }); },
+            [&] {
+                time[1][kWalkContract] = TimePasses(passes, walkThroughCalls, [&] { return floor.WalkThroughCalls(); });
+            },
+        };
+        for (int turn = 0; turn < 3; ++turn) walks[(repetition + turn) % 3]();
+        time[0][kWalkContract] = time[0][kWalk];
+        libraryFirst = !libraryFirst;  // a turn taken, as inTurn takes one
         inTurn([&] { time[0][kArrays] = TimePasses(passes, libraryChecks.arrays, [&] { return library.Arrays(); }); },
                [&] { time[1][kArrays] = TimePasses(passes, floorChecks.arrays, [&] { return floor.Walk(); }); });
         inTurn([&] { time[0][kNames] = TimePasses(passes, libraryChecks.names, [&] { return library.Names(); }); },
                [&] { time[1][kNames] = TimePasses(passes, floorChecks.names, [&] { return floor.Names(); }); });
         inTurn([&] { time[0][kFree] += library.Free(); }, [&] { time[1][kFree] += floor.Free(); });
 
-        if (!(libraryChecks == floorChecks) || foundByHandle != model.regions || floorChecks.found != model.regions) {
+        if (!(libraryChecks == floorChecks) || walkThroughCalls != libraryChecks.walk ||
+            foundByHandle != model.regions || floorChecks.found != model.regions) {
             throw std::runtime_error(model.name + ": the library and the floor did not do the same work");
         }
         for (int side = 0; side < 2; ++side) {

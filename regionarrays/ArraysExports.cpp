@@ -7,10 +7,10 @@
 #include "CompanionFailure.h"
 #include "CompanionHandleCasts.h"
 
-using Kvr::CatalogArrays::OwnedArrays;
 using Kvr::Companions::AsRegionCatalog;
 using Kvr::Companions::FailureRecord;
 using Kvr::Companions::StatusOf;
+using Kvr::RegionArrays::OwnedArrays;
 
 namespace {
 
@@ -25,7 +25,7 @@ RegionStatus RCCA_ReadCatalog(RegionCatalogInterface catalog, RegionCatalogArray
     OwnedArrays* made = new (std::nothrow) OwnedArrays;
     if (made == nullptr) return StatusOf(lastFailure.Fail(kRegionOutOfMemory, "out of memory making the arrays"));
     try {
-        Kvr::CatalogArrays::ReadCatalog(*AsRegionCatalog(catalog), *made);
+        Kvr::RegionArrays::ReadCatalog(*AsRegionCatalog(catalog), *made);
     } catch (const std::bad_alloc&) {
         delete made;
         return StatusOf(lastFailure.Fail(kRegionOutOfMemory, "out of memory reading the catalog"));

@@ -6,7 +6,8 @@
 // The same sequence runs on the reference model; after every step everything observable is
 // compared, and the first difference stops the run with the steps that led to it. The catalog read
 // as arrays in place must also give exactly the arrays of its read through the interfaces (behind a
-// forwarding catalog), and both leave the catalog's iterator where it stood.
+// forwarding catalog), each on the road the catalog calls for, and both leave the catalog's iterator
+// where it stood.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "CatalogModel.h"
+#include "ReadRoad.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/InterfaceNames.h"
@@ -32,6 +34,8 @@ namespace rcfuzz {
 namespace {
 
 using namespace rctest;  // the fixtures, and the interface names of fixtures/InterfaceNames.h
+using Kvr::RegionArrays::LastRoad;
+using Kvr::RegionArrays::Road;
 
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
 
@@ -635,11 +639,24 @@ private:
         if (!model.ReachablePosition()) return;
         ForwardingCatalog forwarding(reinterpret_cast<RegionCatalogInterface>(face));
         const std::vector<std::int64_t> inPlace = ArraysOf(reinterpret_cast<RegionCatalogInterface>(face));
+        Expect(LastRoad() == InPlaceRoad(), "the read in place took another road than its catalog calls for");
         CompareCurrent(iterator, model.Current(), "the catalog's iterator after the read in place");
         Expect(inPlace == ArraysOf(forwarding.Interface()),
                "the arrays read in place differ from those read "
                "through the interfaces");
+        Expect(LastRoad() == Road::kThroughInterfaces, "the read of a forwarding catalog took a road in place");
         CompareCurrent(iterator, model.Current(), "the catalog's iterator after the read through the interfaces");
+    }
+
+    // Without a table of positions when the keys run without a gap and every region is the library's.
+    Road InPlaceRoad() const {
+        const auto& entries = model.Entries();
+        if (entries.empty() || entries.rbegin()->first - entries.begin()->first != entries.size() - 1)
+            return Road::kInPlaceByPositions;
+        for (const auto& entry : entries) {
+            if (model.Regions()[entry.second].callerRegion >= 0) return Road::kInPlaceByPositions;
+        }
+        return Road::kDenseInPlace;
     }
 
     // Every array of one read, one after another, each behind its length.

@@ -199,10 +199,7 @@ Road ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
     }
     Restore(iterator, place, standingPosition, atEnd);
 
-    PositionsByAddress positions(out.regions.size());
-    for (std::size_t position = 0; position < out.regions.size(); ++position)
-        positions.Add(AsRegion(out.regions[position]), position);
-    ReadEachRegion(positions, nullptr, out);
+    ReadEachRegion(nullptr, out);
     return Road::kThroughInterfaces;
 }
 

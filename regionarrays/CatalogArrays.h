@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "PositionsByAddress.h"
 #include "ReadRoad.h"
 #include "RowStorage.h"
 #include <regioncatalog/RegionInterfaces.h>
@@ -62,11 +61,11 @@ Road ReadCatalog(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
 // no iterator of the library's own.
 bool ReadLibraryCatalogInPlace(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
 
-// The one read of each region of out.regions, on both roads after the catalog's regions are known:
-// a region whose virtual table is `regionTable` (null on the road through the interfaces) where it
-// lies, any other through its interfaces, each bounding region resolved to its position in
-// `positions` as it is read, then the bounding ids and the transpose.
-void ReadEachRegion(const PositionsByAddress& positions, const void* regionTable, OwnedArrays& out);
+// The one read of each region of out.regions, on both roads once the catalog's regions are known,
+// and the one publication of the vectors: a region whose virtual table is `regionTable` (null on
+// the road through the interfaces) where it lies, any other through its interfaces; each bounding
+// region resolved to its position by address, then the bounding ids and the transpose.
+void ReadEachRegion(const void* regionTable, OwnedArrays& out);
 
 // Appends the bounding regions of a region of any implementation to `bounds`, and puts the region's
 // iterator back where it stood, also when something throws.

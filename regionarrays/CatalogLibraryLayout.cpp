@@ -43,8 +43,8 @@ bool CatalogLibraryHasThisLayout() {
     IMAGE_NT_HEADERS64 headers;
     std::memcpy(&headers, image + dos.e_lfanew, sizeof headers);
     if (headers.Signature != IMAGE_NT_SIGNATURE) return false;
-    const unsigned char* section = image + dos.e_lfanew + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
-                                   headers.FileHeader.SizeOfOptionalHeader;
+    const unsigned char* section =
+        image + dos.e_lfanew + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) + headers.FileHeader.SizeOfOptionalHeader;
     for (unsigned k = 0; k < headers.FileHeader.NumberOfSections; ++k, section += sizeof(IMAGE_SECTION_HEADER)) {
         IMAGE_SECTION_HEADER header;
         std::memcpy(&header, section, sizeof header);

@@ -96,6 +96,10 @@ const LibraryTables& Tables() {
     return tables;
 }
 
+std::int64_t AddressOf(const IRegion* region) {
+    return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(region));
+}
+
 // The library's own region that `region` is, or null when it is of another implementation or no
 // region's table is given.
 const CKORVANRegion* OwnRegion(const IRegion* region, const void* regionTable) {
@@ -138,46 +142,44 @@ bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays
     // Regions, ids, dimensions, bound offsets, bounded offsets. The bounded offsets, written last (by
     // the transpose), lend their room to what the passes before hold: the map walk's queue of nodes,
     // then each region's list of bounding regions.
-    Rows rows{};
-    rows.regions = static_cast<RegionHandle*>(out.regionRows.Allocate(sizeof(std::int64_t) * (5 * count + 2)));
-    rows.ids = reinterpret_cast<std::int64_t*>(rows.regions + count);
-    rows.dimensions = reinterpret_cast<std::uint64_t*>(rows.ids + count);
-    rows.boundOffsets = reinterpret_cast<std::int64_t*>(rows.dimensions + count);
-    rows.boundedOffsets = rows.boundOffsets + count + 1;
-    void* const nodeQueue = rows.boundedOffsets;
-    const RegionPtr** const lists = reinterpret_cast<const RegionPtr**>(rows.boundedOffsets);
+    auto* const regions = static_cast<RegionHandle*>(out.regionRows.Allocate(sizeof(std::int64_t) * (5 * count + 2)));
+    auto* const ids = reinterpret_cast<std::int64_t*>(regions + count);
+    auto* const dimensions = reinterpret_cast<std::uint64_t*>(ids + count);
+    auto* const boundOffsets = reinterpret_cast<std::int64_t*>(dimensions + count);
+    std::int64_t* const boundedOffsets = boundOffsets + count + 1;
+    void* const nodeQueue = boundedOffsets;
+    const RegionPtr** const lists = reinterpret_cast<const RegionPtr**>(boundedOffsets);
 
     // The keys run without a gap, so a key's position is its offset from the first key and the map's
     // nodes may be read in any order.
-    ReadRegionsByPosition(map, firstKey, rows.regions, nodeQueue);
-    rows.boundOffsets[0] = 0;
+    ReadRegionsByPosition(map, firstKey, regions, nodeQueue);
+    boundOffsets[0] = 0;
     std::size_t links = 0;
     for (std::size_t position = 0; position < count; ++position) {
         if (position + kAhead.denseRegions < count) {
-            const auto* ahead =
-                static_cast<const CKORVANRegion*>(AsRegion(rows.regions[position + kAhead.denseRegions]));
+            const auto* ahead = static_cast<const CKORVANRegion*>(AsRegion(regions[position + kAhead.denseRegions]));
             __builtin_prefetch(ahead);
             __builtin_prefetch(&ahead->Info().BoundingRegions());
         }
-        const CKORVANRegion* own = OwnRegion(AsRegion(rows.regions[position]), regionTable);
+        const CKORVANRegion* own = OwnRegion(AsRegion(regions[position]), regionTable);
         if (own == nullptr) {
             out.regionRows.Release();
             return false;
         }
-        rows.ids[position] = own->Id();
-        rows.dimensions[position] = own->Dimension();
+        ids[position] = own->Id();
+        dimensions[position] = own->Dimension();
         const std::vector<RegionPtr>& list = own->Info().BoundingRegions();
         lists[position] = list.data();
         links += list.size();
-        rows.boundOffsets[position + 1] = static_cast<std::int64_t>(links);
+        boundOffsets[position + 1] = static_cast<std::int64_t>(links);
     }
 
     // Bound ids, bound indices, bounded indices.
-    rows.boundIds = static_cast<std::int64_t*>(out.linkRows.Allocate(sizeof(std::int64_t) * 3 * links));
-    rows.boundIndices = rows.boundIds + links;
-    rows.boundedIndices = rows.boundIndices + links;
-    const auto listSize = [&rows](std::size_t position) {
-        return static_cast<std::size_t>(rows.boundOffsets[position + 1] - rows.boundOffsets[position]);
+    auto* const boundIds = static_cast<std::int64_t*>(out.linkRows.Allocate(sizeof(std::int64_t) * 3 * links));
+    std::int64_t* const boundIndices = boundIds + links;
+    std::int64_t* const boundedIndices = boundIndices + links;
+    const auto listSize = [boundOffsets](std::size_t position) {
+        return static_cast<std::size_t>(boundOffsets[position + 1] - boundOffsets[position]);
     };
     // Fetched ahead in two steps: a list's lines, then the regions on a list nearer at hand.
     for (std::size_t position = 0; position < count; ++position) {
@@ -192,29 +194,29 @@ bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays
             for (std::size_t bound = 0; bound < size; ++bound) __builtin_prefetch(list[bound].get());
         }
         const RegionPtr* list = lists[position];
-        const auto first = static_cast<std::size_t>(rows.boundOffsets[position]);
-        const auto last = static_cast<std::size_t>(rows.boundOffsets[position + 1]);
+        const auto first = static_cast<std::size_t>(boundOffsets[position]);
+        const auto last = static_cast<std::size_t>(boundOffsets[position + 1]);
         for (std::size_t link = first; link < last; ++link) {
             IRegion* bound = list[link - first].get();
             // A region of another implementation is in no such catalog.
             const CKORVANRegion* own = OwnRegion(bound, regionTable);
             const std::int64_t id = own != nullptr ? own->Id() : bound->Id();
             const RegionKey offset = static_cast<RegionKey>(id) - firstKey;
-            const bool inCatalog = own != nullptr && offset < count && rows.regions[offset] == ToRegionHandle(bound);
-            rows.boundIds[link] = id;
-            rows.boundIndices[link] = inCatalog ? static_cast<std::int64_t>(offset) : -1;
+            const bool inCatalog = own != nullptr && offset < count && regions[offset] == ToRegionHandle(bound);
+            boundIds[link] = id;
+            boundIndices[link] = inCatalog ? static_cast<std::int64_t>(offset) : -1;
         }
     }
 
-    const std::size_t boundedLinks =
-        Transpose(count, rows.boundOffsets, rows.boundIndices, rows.boundedOffsets, rows.boundedIndices);
+    const std::size_t boundedLinks = Transpose(count, boundOffsets, boundIndices, boundedOffsets, boundedIndices);
+    const Rows rows{regions, ids, dimensions, boundOffsets, boundIds, boundIndices, boundedOffsets, boundedIndices};
     out.Publish(rows, count, links, boundedLinks);
     return true;
 }
 
 }  // namespace
 
-void ReadEachRegion(const PositionsByAddress& positions, const void* regionTable, OwnedArrays& out) {
+void ReadEachRegion(const void* regionTable, OwnedArrays& out) {
     const std::size_t count = out.regions.size();
     out.ids.resize(count);
     out.dimensions.resize(count);
@@ -226,6 +228,15 @@ void ReadEachRegion(const PositionsByAddress& positions, const void* regionTable
     std::uint64_t* const dimensions = out.dimensions.data();
     std::int64_t* const boundOffsets = out.boundOffsets.data();
     boundOffsets[0] = 0;
+    // Each region's position by address. The read in place finds its regions' bounding regions as it
+    // reads them, so it needs the table first; the road through the interfaces finds them all after
+    // the loop, and builds the table then.
+    PositionsByAddress positions(count);
+    const auto addEveryRegion = [&] {
+        for (std::size_t position = 0; position < count; ++position)
+            positions.Add(AsRegion(regions[position]), position);
+    };
+    if (regionTable != nullptr) addEveryRegion();
     // A bounding region outside the catalog is asked for its id while its address is at hand; the
     // others' ids come from `ids` once it is full.
     const auto addLink = [&](IRegion* bound) {
@@ -234,13 +245,14 @@ void ReadEachRegion(const PositionsByAddress& positions, const void* regionTable
         out.boundIds.push_back(found < 0 ? bound->Id() : 0);
     };
     std::vector<IRegion*> bounds;  // a region of another implementation's bounding regions
-    // Fetched ahead in three steps: a region's lines (as many as a region of the library's has: its
-    // info and list lie some hundred bytes on from its address), its list of bounding regions, and
-    // the table slots of that list's elements.
+    // Fetched ahead in three steps: a region's lines (a region of the library's holds its info and
+    // list some hundred bytes on from its address), its list of bounding regions, and the table
+    // slots of that list's elements.
     for (std::size_t position = 0; position < count; ++position) {
         if (position + kAhead.regionLines < count) {
             const char* ahead = reinterpret_cast<const char*>(AsRegion(regions[position + kAhead.regionLines]));
             for (std::size_t line = 0; line < sizeof(CKORVANRegion); line += 64) __builtin_prefetch(ahead + line);
+            __builtin_prefetch(ahead + sizeof(CKORVANRegion) - 1);
         }
         if (position + kAhead.ownLists < count) {
             if (const CKORVANRegion* own = OwnRegion(AsRegion(regions[position + kAhead.ownLists]), regionTable))
@@ -261,10 +273,34 @@ void ReadEachRegion(const PositionsByAddress& positions, const void* regionTable
             dimensions[position] = region->Dimension();
             bounds.clear();
             ReadBounds(*region, bounds);
-            for (IRegion* bound : bounds) positions.Prefetch(bound);
-            for (IRegion* bound : bounds) addLink(bound);
+            if (regionTable != nullptr) {
+                for (IRegion* bound : bounds) positions.Prefetch(bound);
+                for (IRegion* bound : bounds) addLink(bound);
+            } else {
+                for (IRegion* bound : bounds) out.boundIndices.push_back(AddressOf(bound));
+            }
         }
         boundOffsets[position + 1] = static_cast<std::int64_t>(out.boundIndices.size());
+    }
+    // On the road through the interfaces every link holds its bounding region's address until here,
+    // where the positions are found link by link, each table slot fetched some links ahead: a region
+    // of another implementation gives its bounding regions only through its iterator, too late to
+    // fetch their slots ahead of the read of its list.
+    if (regionTable == nullptr) {
+        addEveryRegion();
+        std::int64_t* const boundAddresses = out.boundIndices.data();
+        const auto boundAt = [boundAddresses](std::size_t link) {
+            return reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(boundAddresses[link]));
+        };
+        const std::size_t links = out.boundIndices.size();
+        out.boundIds.resize(links);
+        for (std::size_t link = 0; link < links; ++link) {
+            if (link + kAhead.links < links) positions.Prefetch(boundAt(link + kAhead.links));
+            IRegion* bound = boundAt(link);
+            const std::int64_t found = positions.Find(bound);
+            if (found < 0) out.boundIds[link] = bound->Id();
+            out.boundIndices[link] = found;
+        }
     }
     CountAndTranspose(out);
     out.Publish(out.VectorRows(), count, out.boundIds.size(), out.boundedIndices.size());
@@ -277,14 +313,9 @@ bool ReadLibraryCatalogInPlace(IRegionCatalog& catalog, OwnedArrays& out) {
     if (ReadDenseCatalog(map, tables.region, out)) return true;
     NoteRoad(Road::kInPlaceByPositions);
 
-    // The one pass over the map: the regions in key order, and each one's position by address.
-    PositionsByAddress positions(map.size());
     out.regions.reserve(map.size());
-    for (const auto& entry : map) {
-        positions.Add(entry.second.get(), out.regions.size());
-        out.regions.push_back(ToRegionHandle(entry.second.get()));
-    }
-    ReadEachRegion(positions, tables.region, out);
+    for (const auto& entry : map) out.regions.push_back(ToRegionHandle(entry.second.get()));
+    ReadEachRegion(tables.region, out);
     return true;
 }
 

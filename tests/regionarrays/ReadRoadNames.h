@@ -10,10 +10,18 @@ namespace RegionArrays {
 
 inline void PrintTo(Road road, std::ostream* out) {
     switch (road) {
-    case Road::kNone: *out << "no road"; return;
-    case Road::kDenseInPlace: *out << "dense in place"; return;
-    case Road::kInPlaceByPositions: *out << "in place by positions"; return;
-    case Road::kThroughInterfaces: *out << "through the interfaces"; return;
+        case Road::kNone:
+            *out << "no road";
+            return;
+        case Road::kDenseInPlace:
+            *out << "dense in place";
+            return;
+        case Road::kInPlaceByPositions:
+            *out << "in place by positions";
+            return;
+        case Road::kThroughInterfaces:
+            *out << "through the interfaces";
+            return;
     }
     *out << "road " << static_cast<int>(road);
 }

@@ -6,8 +6,9 @@
 #include <string>
 
 #include <regioncatalog/RegionArraysReader.h>
-#include "CatalogArraysFixtures.h"
-#include "TreeBuilderFixtures.h"
+#include "fixtures/CatalogArraysFixtures.h"
+#include "fixtures/ForeignCatalog.h"
+#include "fixtures/TreeBuilderFixtures.h"
 #include "fixtures/FailingAllocator.h"
 
 namespace rctest {
@@ -73,10 +74,7 @@ TEST(RegionArraysReader, EachFailureThrowsTheLibrarysMessageAndKind) {
 }
 
 TEST(RegionArraysReader, OutOfMemoryIsARegionArraysErrorOfThatKind) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     Catalog catalog;
     RegionFailureKind kind = kRegionNoFailure;
     const AllocationRun run = RunWithFailingAllocation(0, [&] {

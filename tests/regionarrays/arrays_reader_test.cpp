@@ -1,5 +1,6 @@
 // The arrays library's C++ face: a read into arrays that free themselves, through a library catalog
-// and through a catalog of another module, and each kind of failure as RegionArraysError.
+// and through a catalog of another module, and each kind of failure as RegionArraysError, which is
+// caught with the tree builder's as their one base.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +9,7 @@
 #include <regioncatalog/RegionArraysReader.h>
 #include "fixtures/CatalogArraysFixtures.h"
 #include "fixtures/ForeignCatalog.h"
-#include "fixtures/TreeBuilderFixtures.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/FailingAllocator.h"
 
 namespace rctest {
@@ -69,6 +70,30 @@ TEST(RegionArraysReader, EachFailureThrowsTheLibrarysMessageAndKind) {
         } catch (const RegionArraysError& error) {
             EXPECT_STREQ(error.what(), row.message);
             EXPECT_EQ(error.Kind(), row.kind);
+        }
+    }
+}
+
+// Either C++ face's failure is caught once, as the one error both derive from.
+TEST(RegionArraysReader, BothFacesFailuresAreCaughtAsOneError) {
+    RegionTree tree;
+    tree.AddNode(2, 2);
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const char* message;
+    } rows[] = {
+        {"the arrays library's face", [] { ReadCatalog(RegionCatalogHandle{}); }, "catalog is null"},
+        {"the tree builder's face", [&] { tree.AddNode(2, 1); }, "id 2 was added with dimension 2; now 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            row.fail();
+            ADD_FAILURE() << "no RegionFailureError";
+        } catch (const Kvr::RegionFailureError& error) {
+            EXPECT_STREQ(error.what(), row.message);
+            EXPECT_EQ(error.Kind(), kRegionBadArgument);
         }
     }
 }

@@ -15,7 +15,7 @@
 #endif
 
 #include "fixtures/CatalogArraysFixtures.h"
-#include "fixtures/TreeBuilderFixtures.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/FailingAllocator.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"

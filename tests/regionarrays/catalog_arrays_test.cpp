@@ -12,7 +12,7 @@
 
 #include "fixtures/CatalogArraysFixtures.h"
 #include "fixtures/ForeignCatalog.h"
-#include "fixtures/TreeBuilderFixtures.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"

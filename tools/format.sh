@@ -42,10 +42,9 @@ tracked() {
     with_interpreter_line | while read -r file; do
         case "${file##*/}" in
         *.*) ;;
-        *) first_line "$file" | grep -Eq "^#!.*[/ ]${interpreter}[0-9.]*( |\$)" && echo "$file" ;;
+        *) if first_line "$file" | grep -Eq "^#!.*[/ ]${interpreter}[0-9.]*( |\$)"; then echo "$file"; fi ;;
         esac
     done
-    return 0
 }
 
 # The text files among files() that hold a line starting with #!.

@@ -26,7 +26,7 @@ namespace {
 
 using Companions::AsRegion;
 using Companions::StrictInfoOf;
-using Companions::ToRegionHandle;
+using Companions::ToHandle;
 
 constexpr std::size_t kNotFound = std::numeric_limits<std::size_t>::max();
 
@@ -206,7 +206,7 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
         while (iterator.Next(1)) {
             IRegion* region = iterator.Current();
             if (region == place.region && standingPosition == kNotFound) standingPosition = out.regions.size();
-            out.regions.push_back(ToRegionHandle(region));
+            out.regions.push_back(ToHandle(region));
         }
         atEnd = true;
     } catch (...) {

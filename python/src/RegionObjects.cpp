@@ -15,7 +15,7 @@
 namespace py = pybind11;
 
 using Kvr::Companions::AsRegion;
-using Kvr::Companions::ToRegionHandle;
+using Kvr::Companions::ToHandle;
 using Kvr::DataInterfaces::IRegion;
 using Kvr::DataInterfaces::IRegionInfo;
 
@@ -188,8 +188,7 @@ PyObject* GetName(RegionObject* self, bool display) {
 
 PyObject* GetData(PyObject* object, void*) {
     void* data = nullptr;
-    if (RCTB_GetRegionNodeData(ToRegionHandle(AsRegionObject(object)->region), &data) != kRegionSuccess ||
-        data == nullptr)
+    if (RCTB_GetRegionNodeData(ToHandle(AsRegionObject(object)->region), &data) != kRegionSuccess || data == nullptr)
         Py_RETURN_NONE;
     // The node's tree holds a reference, and the catalog holds the tree.
     PyObject* attached = static_cast<PyObject*>(data);

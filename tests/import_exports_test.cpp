@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ForeignCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
@@ -146,57 +147,6 @@ TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
     EXPECT_EQ(IRegionCatalog_GetRegion(ToInterface(&face), 4), nullptr);
 }
 
-// A region of another module that counts how often its id is read.
-class CountingRegion final : public IRegion {
-public:
-    explicit CountingRegion(std::int64_t id) : id(id) {}
-    bool Supports(const InterfaceID&) const override { return false; }
-    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
-    std::int64_t Id() const override {
-        ++idCalls;
-        return id;
-    }
-    std::uint64_t Dimension() const override { return 0; }
-
-    mutable int idCalls = 0;
-
-private:
-    std::int64_t id;
-};
-
-// A catalog of another module without the fast lookup, over regions in the order given. Its query
-// refuses, or throws.
-class ForeignCatalog final : public IRegionCatalog {
-public:
-    ForeignCatalog(std::vector<CountingRegion*> regions, bool queryThrows)
-        : iterator(std::move(regions)), queryThrows(queryThrows) {}
-    bool Supports(const InterfaceID&) const override {
-        if (queryThrows) throw std::runtime_error("query failed");
-        return false;
-    }
-    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
-    IIterator<IRegion>* GetRegions() override { return &iterator; }
-
-    class Iterator final : public IIterator<IRegion> {
-    public:
-        explicit Iterator(std::vector<CountingRegion*> regions) : regions(std::move(regions)) {}
-        bool Next(std::size_t count) override {
-            position += count;
-            return position >= 1 && position <= regions.size();
-        }
-        void Reset() override { position = 0; }
-        std::size_t Count() const override { return regions.size(); }
-        IRegion* Current() override { return regions.at(position - 1); }
-
-        std::size_t position = 7;  // anywhere: the walk must reset it
-        std::vector<CountingRegion*> regions;
-    };
-    Iterator iterator;
-
-private:
-    bool queryThrows;
-};
-
 TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
     const struct {
         const char* name;
@@ -215,16 +165,16 @@ TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<CountingRegion> regions(row.ids.begin(), row.ids.end());
-        std::vector<CountingRegion*> order;
-        for (CountingRegion& region : regions) order.push_back(&region);
-        ForeignCatalog foreign(order, row.queryThrows);
+        std::vector<PlainRegion> regions(row.ids.begin(), row.ids.end());
+        std::vector<IRegion*> order;
+        for (PlainRegion& region : regions) order.push_back(&region);
+        ForeignCatalog foreign(order, {row.queryThrows});
         const UnexpectedErrorCounter errors;
 
         IRegion* found = AsRegion(IRegionCatalog_GetRegion(ToInterface(&foreign), row.asked));
         EXPECT_EQ(errors.Count(), row.unexpectedErrors);
         std::vector<int> idCalls;
-        for (const CountingRegion& region : regions) idCalls.push_back(region.idCalls);
+        for (const PlainRegion& region : regions) idCalls.push_back(region.IdCalls());
         EXPECT_EQ(idCalls, row.idCalls);
         if (!row.found) {
             EXPECT_EQ(found, nullptr);
@@ -232,7 +182,7 @@ TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
         }
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->Id(), row.asked);
-        EXPECT_EQ(foreign.iterator.Current(), found);  // the walk leaves the shared iterator there
+        EXPECT_EQ(foreign.GetRegions()->Current(), found);  // the walk leaves the shared iterator there
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/ForeignCatalog.h"
+#include "fixtures/ForwardingCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
@@ -105,31 +106,6 @@ TEST_F(ImportExports, LookupsCompareAll64Bits) {
     }
 }
 
-// A library catalog seen through a face that counts the query calls and forwards them.
-class CountingCatalogFace final : public IRegionCatalog {
-public:
-    explicit CountingCatalogFace(IRegionCatalog& catalog) : catalog(catalog) {}
-    bool Supports(const InterfaceID& id) const override {
-        ++supportsCalls;
-        return catalog.Supports(id);
-    }
-    InterfacePointer GetInterface(const InterfaceID& id) override {
-        ++getInterfaceCalls;
-        return catalog.GetInterface(id);
-    }
-    IIterator<IRegion>* GetRegions() override {
-        ++getRegionsCalls;
-        return catalog.GetRegions();
-    }
-
-    mutable int supportsCalls = 0;
-    int getInterfaceCalls = 0;
-    int getRegionsCalls = 0;
-
-private:
-    IRegionCatalog& catalog;
-};
-
 TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
     RecordingTree tree("1(2 3)");
     ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
@@ -138,13 +114,13 @@ TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
     IRegionIterator_Reset(regions);
     ASSERT_TRUE(IRegionIterator_Next(regions));
 
-    CountingCatalogFace face(*AsRegionCatalog(Interface()));
-    EXPECT_EQ(IRegion_Id(IRegionCatalog_GetRegion(ToInterface(&face), 3)), 3);
+    ForwardingCatalog face(Interface());  // counts the query calls
+    EXPECT_EQ(IRegion_Id(IRegionCatalog_GetRegion(face.Interface(), 3)), 3);
     EXPECT_EQ(face.supportsCalls, 1);
     EXPECT_EQ(face.getInterfaceCalls, 1);
     EXPECT_EQ(face.getRegionsCalls, 0);
     EXPECT_EQ(IRegion_Id(IRegionIterator_Current(regions)), 1);
-    EXPECT_EQ(IRegionCatalog_GetRegion(ToInterface(&face), 4), nullptr);
+    EXPECT_EQ(IRegionCatalog_GetRegion(face.Interface(), 4), nullptr);
 }
 
 TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {

@@ -26,7 +26,7 @@ namespace {
 
 using Companions::AsRegion;
 using Companions::StrictInfoOf;
-using Companions::ToRegionHandle;
+using Companions::ToHandle;
 
 thread_local Road lastRoad = Road::kNone;
 
@@ -186,7 +186,7 @@ Road ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
         while (iterator.Next(1)) {
             IRegion* region = iterator.Current();
             if (region == place.region && standingPosition == kNotFound) standingPosition = out.regions.size();
-            out.regions.push_back(ToRegionHandle(region));
+            out.regions.push_back(ToHandle(region));
         }
         atEnd = true;
     } catch (...) {

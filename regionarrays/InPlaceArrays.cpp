@@ -32,8 +32,7 @@ namespace RegionArrays {
 
 using Companions::AsRegion;
 using Companions::AsRegionCatalog;
-using Companions::ToMeshRegionHandle;
-using Companions::ToRegionHandle;
+using Companions::ToHandle;
 using DataInterfaces::CKORVANRegion;
 using DataInterfaces::CKORVANRegionCatalog;
 using DataInterfaces::IIterator;
@@ -82,7 +81,7 @@ LibraryTables ReadLibraryTables() {
     if (CKRC_CreateRegionCatalog(&handle) != kRegionSuccess) throw std::bad_alloc();
     const std::unique_ptr<RegionCatalogOpaque, void (*)(RegionCatalogHandle)> owner(handle, CKRC_FreeRegionCatalog);
     LeafMeshRegion leaf;
-    CKRC_AddMeshRegion(handle, ToMeshRegionHandle(&leaf));
+    CKRC_AddMeshRegion(handle, ToHandle(static_cast<IMeshRegion*>(&leaf)));
     RegionHandle region = nullptr;
     CKRC_GetRegion(handle, 0, &region);
     RegionCatalogInterface face = nullptr;
@@ -114,11 +113,11 @@ const CKORVANRegion* OwnRegion(const IRegion* region, const void* regionTable) {
 void ReadRegionsByPosition(const RegionMap& map, RegionKey firstKey, RegionHandle* regions, void* nodeQueue) {
 #if defined(__GLIBCXX__)
     VisitEntriesLevelByLevel(map, static_cast<const Node**>(nodeQueue), [&](const RegionMap::value_type& entry) {
-        regions[entry.first - firstKey] = ToRegionHandle(entry.second.get());
+        regions[entry.first - firstKey] = ToHandle(entry.second.get());
     });
 #else
     static_cast<void>(nodeQueue);
-    for (const auto& entry : map) regions[entry.first - firstKey] = ToRegionHandle(entry.second.get());
+    for (const auto& entry : map) regions[entry.first - firstKey] = ToHandle(entry.second.get());
 #endif
 }
 
@@ -202,7 +201,7 @@ bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays
             const CKORVANRegion* own = OwnRegion(bound, regionTable);
             const std::int64_t id = own != nullptr ? own->Id() : bound->Id();
             const RegionKey offset = static_cast<RegionKey>(id) - firstKey;
-            const bool inCatalog = own != nullptr && offset < count && regions[offset] == ToRegionHandle(bound);
+            const bool inCatalog = own != nullptr && offset < count && regions[offset] == ToHandle(bound);
             boundIds[link] = id;
             boundIndices[link] = inCatalog ? static_cast<std::int64_t>(offset) : -1;
         }
@@ -314,7 +313,7 @@ bool ReadLibraryCatalogInPlace(IRegionCatalog& catalog, OwnedArrays& out) {
     NoteRoad(Road::kInPlaceByPositions);
 
     out.regions.reserve(map.size());
-    for (const auto& entry : map) out.regions.push_back(ToRegionHandle(entry.second.get()));
+    for (const auto& entry : map) out.regions.push_back(ToHandle(entry.second.get()));
     ReadEachRegion(tables.region, out);
     return true;
 }

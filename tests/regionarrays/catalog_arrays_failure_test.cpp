@@ -14,9 +14,9 @@
 #  include <unistd.h>
 #endif
 
-#include "CatalogArraysFixtures.h"
 #include "ReadRoadNames.h"
-#include "TreeBuilderFixtures.h"
+#include "fixtures/CatalogArraysFixtures.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/FailingAllocator.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
@@ -92,10 +92,7 @@ TEST(CatalogArraysNullArguments, ASuccessfulReadKeepsTheLastFailureAndItsKind) {
 }
 
 TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeepsTheWalk) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     // Ids with gaps, and ids without one, which the read in place takes without a table of positions.
     const struct {
         const char* name;

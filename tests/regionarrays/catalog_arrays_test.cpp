@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "CatalogArraysFixtures.h"
 #include "ReadRoadNames.h"
-#include "TreeBuilderFixtures.h"
+#include "fixtures/CatalogArraysFixtures.h"
+#include "fixtures/ForeignCatalog.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"

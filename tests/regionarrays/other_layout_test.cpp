@@ -4,7 +4,7 @@
 // arrays that the same catalog gives behind a catalog of another module, and region by region.
 #include <gtest/gtest.h>
 
-#include "CatalogArraysFixtures.h"
+#include "fixtures/CatalogArraysFixtures.h"
 #include "CatalogLibraryLayout.h"
 #include "ReadRoad.h"
 #include "fixtures/ForwardingCatalog.h"

@@ -26,6 +26,7 @@
 #include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/InterfaceNames.h"
+#include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include <regioncatalog/regionarrays.h>
 #include <regioncatalog/regioncatalog.h>
@@ -374,7 +375,7 @@ private:
         }
         trace.push_back("look up " + std::to_string(id));
         IRegion* expected = RealOf(model.GetRegion(id));
-        RegionHandle found = reinterpret_cast<RegionHandle>(&found);
+        RegionHandle found = Marker<RegionHandle>();
         const RegionStatus status = CKRC_GetRegion(catalog, id, &found);
         Expect(reinterpret_cast<IRegion*>(found) == expected, "CKRC_GetRegion wrote another region");
         Expect(status == (expected ? kRegionSuccess : kRegionFailure), "CKRC_GetRegion answered the wrong status");
@@ -568,7 +569,7 @@ private:
                 CKRC_GetIRegionCatalog(catalog, nullptr);
                 break;
             case 3: {
-                RegionIteratorHandle out = reinterpret_cast<RegionIteratorHandle>(&out);
+                RegionIteratorHandle out = Marker<RegionIteratorHandle>();
                 Expect(CKRC_GetRegions(nullptr, &out) == kRegionFailure && out == nullptr,
                        "a null catalog gave an iterator");
                 break;

@@ -21,7 +21,6 @@ check_cxx_source_compiles("#include <cstddef>\n#ifndef _LIBCPP_VERSION\n#error l
 # compiler must not see the rest of the host's include folder (glibc, libstdc++), so it gets a folder
 # of this build's own that holds nothing but a link to the host's boost folder.
 if(CMAKE_CROSSCOMPILING)
-    set(REGIONCATALOG_HOST_BOOST_DIR /usr/include/boost CACHE PATH "The host's boost header folder, shared with the cross build")
     if(EXISTS ${REGIONCATALOG_HOST_BOOST_DIR}/smart_ptr/shared_ptr.hpp)
         set(boost_only_dir ${PROJECT_BINARY_DIR}/host-boost)
         file(MAKE_DIRECTORY ${boost_only_dir})

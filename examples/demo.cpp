@@ -1,5 +1,5 @@
 // The library seen from a caller: it builds the mesh-region tree of two hexahedral cells that share
-// a face, imports it into a catalog (owned by the C++ face's Catalog), and prints every region of
+// a face, imports it into a catalog (owned by the C++ owner Kvr::Catalog), and prints every region of
 // the catalog with its bounding regions, reading everything back through the flat functions of
 // regioncatalog.h.
 #include <algorithm>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include <regioncatalog/MeshInterfaces.h>
-#include <regioncatalog/RegionTreeBuilder.h>
+#include <regioncatalog/RegionCatalogOwner.h>
 #include <regioncatalog/regioncatalog.h>
 #if defined(_WIN32)
 #  include <windows.h>  // before oleauto.h, which needs its types
@@ -182,8 +182,8 @@ std::string BoundingRegionIds(RegionInfoHandle info) {
 }  // namespace
 
 int main() {
-    TwoCellModel model;                     // declared first: its mesh must outlive the catalog
-    const Kvr::TreeBuilder::Catalog owner;  // frees the catalog on every way out
+    TwoCellModel model;        // declared first: its mesh must outlive the catalog
+    const Kvr::Catalog owner;  // frees the catalog on every way out
     const RegionCatalogHandle catalog = owner.Handle();
     if (CKRC_AddMeshRegion(catalog, reinterpret_cast<MeshRegionHandle>(model.Root())) != kRegionSuccess) {
         std::fprintf(stderr, "cannot import the model\n");

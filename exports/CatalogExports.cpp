@@ -3,6 +3,7 @@
 
 #include "HandleCasts.h"
 
+using namespace Kvr::Companions;
 using namespace Kvr::DataInterfaces;
 
 // Out of memory, the two makers answer a failure or null rather than throw through a C function;

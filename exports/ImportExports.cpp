@@ -3,6 +3,7 @@
 
 #include "HandleCasts.h"
 
+using namespace Kvr::Companions;
 using namespace Kvr::DataInterfaces;
 
 RegionStatus CKRC_AddMeshRegion(RegionCatalogHandle catalog, MeshRegionHandle root) {

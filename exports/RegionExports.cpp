@@ -5,6 +5,7 @@
 #include "Region.h"
 #include <regioncatalog/RegionExceptions.h>
 
+using namespace Kvr::Companions;
 using namespace Kvr::DataInterfaces;
 using Kvr::SupportedInterface::QueryInterface;
 

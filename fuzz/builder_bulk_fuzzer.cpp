@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/OutParameterMarker.h"
 #include <regioncatalog/MeshInterfaces.h>
 #include <regioncatalog/RegionIterator.h>
 #include <regioncatalog/regiontree.h>
@@ -228,8 +229,7 @@ private:
     void Add(const Batch& batch) {
         const std::optional<TreeModel::Refusal> refusal = model.Check(batch);
         // A marker in every slot shows whether the call wrote the array.
-        static int marker;
-        const auto unwritten = reinterpret_cast<RegionTreeNodeHandle>(&marker);
+        const auto unwritten = rctest::Marker<RegionTreeNodeHandle>();
         std::vector<RegionTreeNodeHandle> nodes(batch.ids.size() + 1, unwritten);
         const RegionStatus status = RCTB_AddNodes(tree, batch.ids.size(), batch.nullIds ? nullptr : batch.ids.data(),
                                                   batch.nullDimensions ? nullptr : batch.dimensions.data(),

@@ -6,7 +6,8 @@
 // The same sequence runs on the reference model; after every step everything observable is
 // compared, and the first difference stops the run with the steps that led to it. The catalog read
 // as arrays in place must also give exactly the arrays of its read through the interfaces (behind a
-// forwarding catalog), and both leave the catalog's iterator where it stood.
+// forwarding catalog), each on the road the catalog calls for, and both leave the catalog's iterator
+// where it stood.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -21,9 +22,11 @@
 #include <vector>
 
 #include "CatalogModel.h"
+#include "ReadRoad.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/InterfaceNames.h"
+#include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include <regioncatalog/regionarrays.h>
 #include <regioncatalog/regioncatalog.h>
@@ -32,6 +35,8 @@ namespace rcfuzz {
 namespace {
 
 using namespace rctest;  // the fixtures, and the interface names of fixtures/InterfaceNames.h
+using Kvr::RegionArrays::LastRoad;
+using Kvr::RegionArrays::Road;
 
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
 
@@ -370,7 +375,7 @@ private:
         }
         trace.push_back("look up " + std::to_string(id));
         IRegion* expected = RealOf(model.GetRegion(id));
-        RegionHandle found = reinterpret_cast<RegionHandle>(&found);
+        RegionHandle found = Marker<RegionHandle>();
         const RegionStatus status = CKRC_GetRegion(catalog, id, &found);
         Expect(reinterpret_cast<IRegion*>(found) == expected, "CKRC_GetRegion wrote another region");
         Expect(status == (expected ? kRegionSuccess : kRegionFailure), "CKRC_GetRegion answered the wrong status");
@@ -564,7 +569,7 @@ private:
                 CKRC_GetIRegionCatalog(catalog, nullptr);
                 break;
             case 3: {
-                RegionIteratorHandle out = reinterpret_cast<RegionIteratorHandle>(&out);
+                RegionIteratorHandle out = Marker<RegionIteratorHandle>();
                 Expect(CKRC_GetRegions(nullptr, &out) == kRegionFailure && out == nullptr,
                        "a null catalog gave an iterator");
                 break;
@@ -635,11 +640,24 @@ private:
         if (!model.ReachablePosition()) return;
         ForwardingCatalog forwarding(reinterpret_cast<RegionCatalogInterface>(face));
         const std::vector<std::int64_t> inPlace = ArraysOf(reinterpret_cast<RegionCatalogInterface>(face));
+        Expect(LastRoad() == InPlaceRoad(), "the read in place took another road than its catalog calls for");
         CompareCurrent(iterator, model.Current(), "the catalog's iterator after the read in place");
         Expect(inPlace == ArraysOf(forwarding.Interface()),
                "the arrays read in place differ from those read "
                "through the interfaces");
+        Expect(LastRoad() == Road::kThroughInterfaces, "the read of a forwarding catalog took a road in place");
         CompareCurrent(iterator, model.Current(), "the catalog's iterator after the read through the interfaces");
+    }
+
+    // Without a table of positions when the keys run without a gap and every region is the library's.
+    Road InPlaceRoad() const {
+        const auto& entries = model.Entries();
+        if (entries.empty() || entries.rbegin()->first - entries.begin()->first != entries.size() - 1)
+            return Road::kInPlaceByPositions;
+        for (const auto& entry : entries) {
+            if (model.Regions()[entry.second].callerRegion >= 0) return Road::kInPlaceByPositions;
+        }
+        return Road::kDenseInPlace;
     }
 
     // Every array of one read, one after another, each behind its length.

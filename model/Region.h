@@ -52,10 +52,12 @@ public:
     void ReplaceBoundingRegions(std::vector<RegionPtr>&& regions) noexcept;
 
 private:
+    friend struct ModelLayout;
+
     std::string name;
     std::string displayName;
     CKORVANRegionIterator iterator;
-    std::vector<RegionPtr> boundingRegions;
+    std::vector<RegionPtr> boundingRegions;  // read in place by the arrays library (ModelLayout.h)
 };
 
 class CKORVANRegion final : public IRegion {
@@ -70,7 +72,7 @@ public:
     std::int64_t Id() const override { return regionId; }
     std::uint64_t Dimension() const override { return dimension; }
 
-    // Written by the import. Mesh pointers are kept without ownership: the caller owns the meshes.
+    // Written by the import. The meshes stay the caller's.
     void SetMesh(IMesh* callerMesh);
     void SetMeshAuxiliary(IMeshAuxiliary* callerMeshAuxiliary);
     CKORVANRegionInfo& Info() { return info; }
@@ -79,17 +81,22 @@ public:
 private:
     static const InterfaceFace<CKORVANRegion>* FaceFor(const SupportedInterface::InterfaceID& id);
 
-    std::uint64_t dimension;
-    std::int64_t regionId;
-    // Shared pointers with a null deleter, not plain pointers: the region's layout, which the
-    // benchmarks' floor (bench/Floor.cpp) copies and whose count blocks the memory figures count.
-    // The null deleter keeps them from owning: the meshes stay the caller's.
+    friend struct ModelLayout;
+
+#ifdef REGIONCATALOG_TEST_OTHER_LAYOUT
+    // One member more, in the catalog library that a test builds to be refused the read in place.
+    std::int64_t otherLayout = 0;
+#endif
+    std::uint64_t dimension;  // read in place by the arrays library (ModelLayout.h)
+    std::int64_t regionId;    // read in place by the arrays library
+    // The caller owns its meshes and keeps them alive as long as the catalog lives: the region holds
+    // them through shared pointers with an empty deleter, which never free them.
     boost::shared_ptr<IMesh> mesh;
     boost::shared_ptr<IMeshAuxiliary> meshAuxiliary;
     // Never set: the import has no result catalog to give, so every region answers that it has none.
     // It is the place of the IResultCatalog face that the region's query answers for.
     boost::shared_ptr<IResultCatalog> resultCatalog;
-    CKORVANRegionInfo info;
+    CKORVANRegionInfo info;  // read in place by the arrays library: its list of bounding regions
 };
 
 // The query protocol on a region of another implementation (or none): RegionInfoOf and

@@ -69,7 +69,9 @@ private:
     // outlives the catalog.
     void TrackRemovedRegion(const RegionPtr& removed) noexcept;
 
-    RegionMap regions;
+    friend struct ModelLayout;
+
+    RegionMap regions;  // read in place by the arrays library (ModelLayout.h)
     CKORVANRegionIteratorMap iterator;
     std::vector<boost::weak_ptr<IRegion>> removedRegions;
     std::size_t removedRegionsPruneAt = 64;  // expired entries are dropped when the list reaches it

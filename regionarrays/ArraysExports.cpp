@@ -1,20 +1,27 @@
 // The arrays library's exported C functions. A C caller cannot catch C++ exceptions, so none leaves
 // here: each failure becomes this thread's last message and kind.
-#include <exception>
+#include <memory>
 #include <new>
 
 #include "CatalogArrays.h"
+#include "CaughtFailure.h"
 #include "CompanionFailure.h"
 #include "CompanionHandleCasts.h"
 
-using Kvr::CatalogArrays::OwnedArrays;
 using Kvr::Companions::AsRegionCatalog;
 using Kvr::Companions::FailureRecord;
+using Kvr::Companions::RunRecordingThrown;
 using Kvr::Companions::StatusOf;
+using Kvr::Companions::ThrownMessages;
+using Kvr::RegionArrays::OwnedArrays;
 
 namespace {
 
 thread_local FailureRecord lastFailure;
+
+// The message of the out-of-memory kind names no allocation: a read makes many.
+constexpr ThrownMessages kReadFailures{"out of memory reading the catalog", "an object of the catalog threw: %s",
+                                       "an object of the catalog threw an exception of unknown type"};
 
 }  // namespace
 
@@ -22,22 +29,13 @@ RegionStatus RCCA_ReadCatalog(RegionCatalogInterface catalog, RegionCatalogArray
     if (arrays == nullptr) return StatusOf(lastFailure.Fail(kRegionBadArgument, "arrays out-pointer is null"));
     *arrays = nullptr;
     if (catalog == nullptr) return StatusOf(lastFailure.Fail(kRegionBadArgument, "catalog is null"));
-    OwnedArrays* made = new (std::nothrow) OwnedArrays;
+    std::unique_ptr<OwnedArrays> made(new (std::nothrow) OwnedArrays);
     if (made == nullptr) return StatusOf(lastFailure.Fail(kRegionOutOfMemory, "out of memory making the arrays"));
-    try {
-        Kvr::CatalogArrays::ReadCatalog(*AsRegionCatalog(catalog), *made);
-    } catch (const std::bad_alloc&) {
-        delete made;
-        return StatusOf(lastFailure.Fail(kRegionOutOfMemory, "out of memory reading the catalog"));
-    } catch (const std::exception& error) {
-        delete made;
-        return StatusOf(lastFailure.Fail(kRegionCallerException, "an object of the catalog threw: %s", error.what()));
-    } catch (...) {
-        delete made;
-        return StatusOf(
-            lastFailure.Fail(kRegionCallerException, "an object of the catalog threw an exception of unknown type"));
+    if (!RunRecordingThrown(lastFailure, kReadFailures,
+                            [&] { Kvr::RegionArrays::ReadCatalog(*AsRegionCatalog(catalog), *made); })) {
+        return kRegionFailure;
     }
-    *arrays = made;
+    *arrays = made.release();
     return kRegionSuccess;
 }
 

@@ -1,21 +1,21 @@
-// A catalog into flat arrays in three passes: the catalog's iterator walked for the regions alone,
-// then each region read (the next ones fetched ahead, so that their cache misses overlap), then the
-// bounding regions resolved to positions by identity, which also gives their ids without touching
-// them, and the transpose counted out. The catalog's iterator and each region's bounding-region
-// iterator are shared with every other holder, so each is put back where it stood, also when
-// something throws.
+// A catalog into flat arrays: the road chosen, and the road through the interfaces. That road walks
+// the catalog's iterator for the regions alone, then reads each region as the road in place does
+// (ReadEachRegion), resolving its bounding regions to positions by identity, which also gives the
+// ids of those in the catalog without touching them. The catalog's iterator and each region's
+// bounding-region iterator are shared with every other holder, so each is put back where it stood,
+// also when something throws.
 #include "CatalogArrays.h"
-#include "PositionsByAddress.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <limits>
 
 #include "CompanionHandleCasts.h"
+#include "PrefetchDistances.h"
 #include "StrictInfoQuery.h"
 
 namespace Kvr {
-namespace CatalogArrays {
+namespace RegionArrays {
 
 using DataInterfaces::IIterator;
 using DataInterfaces::IRegion;
@@ -26,7 +26,9 @@ namespace {
 
 using Companions::AsRegion;
 using Companions::StrictInfoOf;
-using Companions::ToRegionHandle;
+using Companions::ToHandle;
+
+thread_local Road lastRoad = Road::kNone;
 
 constexpr std::size_t kNotFound = std::numeric_limits<std::size_t>::max();
 
@@ -71,27 +73,25 @@ void Restore(IIterator<IRegion>& iterator, const StandingPlace& place, std::size
 
 // The iterator goes back to its place, counted as the elements after it: a region may be listed
 // twice, so the element it stood on would not tell.
-void ReadBounds(IRegion& region, OwnedArrays& out) {
+void ReadBounds(IRegion& region, std::vector<IRegion*>& bounds) {
     // A question that throws fails the read instead of reading as "no info".
     IRegionInfo* info = StrictInfoOf(region);
     if (info == nullptr) return;
-    IIterator<IRegion>& bounds = *info->GetBoundingRegions();
+    IIterator<IRegion>& iterator = *info->GetBoundingRegions();
     std::size_t place = 0;  // the Next that puts it back after a Reset; 0: before the first
-    if (bounds.Next(0)) {
+    if (iterator.Next(0)) {
         std::size_t after = 0;
-        while (bounds.Next(1)) ++after;
-        const std::size_t count = bounds.Count();
+        while (iterator.Next(1)) ++after;
+        const std::size_t count = iterator.Count();
         place = count > after ? count - after : 0;
     }
     const auto putBack = [&] {
-        bounds.Reset();
-        if (place > 0) bounds.Next(place);
+        iterator.Reset();
+        if (place > 0) iterator.Next(place);
     };
-    bounds.Reset();
+    iterator.Reset();
     try {
-        while (bounds.Next(1)) {
-            out.boundIndices.push_back(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(bounds.Current())));
-        }
+        while (iterator.Next(1)) bounds.push_back(iterator.Current());
     } catch (...) {
         putBack();
         throw;
@@ -99,43 +99,15 @@ void ReadBounds(IRegion& region, OwnedArrays& out) {
     putBack();
 }
 
-namespace {
-
-// A bounding region outside the catalog is asked for its id; one inside has it in `ids`. Each loop
-// here and in CountAndTranspose reaches memory at positions it knows some links ahead (table slots,
-// rows of `ids` and of the offsets), and fetches them that far ahead, so that the misses overlap
-// instead of following one another: once the regions' addresses lie scattered, they land anywhere
-// in arrays of megabytes.
-void ResolveAndTranspose(OwnedArrays& out) {
-    constexpr std::size_t kFetchAhead = 16;
-    PositionsByAddress table(out.regions.size());
-    for (std::size_t position = 0; position < out.regions.size(); ++position)
-        table.Add(AsRegion(out.regions[position]), position);
-    const std::size_t links = out.boundIndices.size();
-    std::int64_t* const indices = out.boundIndices.data();
-    const auto boundAt = [indices](std::size_t link) {
-        return reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(indices[link]));
-    };
-    out.boundIds.resize(links);
-    for (std::size_t link = 0; link < links; ++link) {
-        if (link + kFetchAhead < links) table.Prefetch(boundAt(link + kFetchAhead));
-        IRegion* bound = boundAt(link);
-        const std::int64_t position = table.Find(bound);
-        if (position < 0) out.boundIds[link] = bound->Id();
-        indices[link] = position;
-    }
-    CountAndTranspose(out);
-}
-
-}  // namespace
-
+// Each pass over the links here and in Transpose reaches rows at positions it knows some links ahead,
+// and fetches them that far ahead, so that the misses overlap instead of following one another: the
+// positions a list points at land anywhere in arrays of megabytes.
 void CountAndTranspose(OwnedArrays& out) {
-    constexpr std::size_t kFetchAhead = 16;
     const std::size_t links = out.boundIndices.size();
     const std::int64_t* const indices = out.boundIndices.data();
     for (std::size_t link = 0; link < links; ++link) {
-        if (link + kFetchAhead < links && indices[link + kFetchAhead] >= 0)
-            __builtin_prefetch(&out.ids[static_cast<std::size_t>(indices[link + kFetchAhead])]);
+        if (link + kAhead.links < links && indices[link + kAhead.links] >= 0)
+            __builtin_prefetch(&out.ids[static_cast<std::size_t>(indices[link + kAhead.links])]);
         const std::int64_t position = indices[link];
         if (position >= 0) out.boundIds[link] = out.ids[static_cast<std::size_t>(position)];
     }
@@ -146,11 +118,9 @@ void CountAndTranspose(OwnedArrays& out) {
         Transpose(count, out.boundOffsets.data(), indices, out.boundedOffsets.data(), out.boundedIndices.data()));
 }
 
-// Each loop reaches rows of the offsets at positions it knows some links ahead, and fetches them
-// that far ahead, so that the misses overlap instead of following one another.
 std::size_t Transpose(std::size_t count, const std::int64_t* boundOffsets, const std::int64_t* boundIndices,
                       std::int64_t* boundedOffsets, std::int64_t* boundedIndices) {
-    constexpr std::size_t kFetchAhead = 16;
+    constexpr std::size_t kFetchAhead = kAhead.links;
     const auto links = static_cast<std::size_t>(boundOffsets[count]);
     std::int64_t* const offsets = boundedOffsets;
     std::fill(offsets, offsets + count + 1, std::int64_t{0});
@@ -180,22 +150,32 @@ std::size_t Transpose(std::size_t count, const std::int64_t* boundOffsets, const
 
 OwnedArrays::OwnedArrays() : RegionCatalogArrays{} {}
 
-void OwnedArrays::Publish() {
-    count = ids.size();
-    boundCount = boundIds.size();
-    boundedCount = boundedIndices.size();
-    RegionCatalogArrays::ids = ids.data();
-    RegionCatalogArrays::dimensions = dimensions.data();
-    RegionCatalogArrays::boundOffsets = boundOffsets.data();
-    RegionCatalogArrays::boundIds = boundIds.data();
-    RegionCatalogArrays::boundIndices = boundIndices.data();
-    RegionCatalogArrays::boundedOffsets = boundedOffsets.data();
-    RegionCatalogArrays::boundedIndices = boundedIndices.data();
-    RegionCatalogArrays::regions = regions.data();
+Rows OwnedArrays::VectorRows() {
+    return {regions.data(),  ids.data(),          dimensions.data(),     boundOffsets.data(),
+            boundIds.data(), boundIndices.data(), boundedOffsets.data(), boundedIndices.data()};
 }
 
-void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
-    if (ReadLibraryCatalogInPlace(catalog, out)) return;
+void OwnedArrays::Publish(const Rows& rows, std::size_t regionCount, std::size_t links, std::size_t boundedLinks) {
+    count = regionCount;
+    boundCount = links;
+    boundedCount = boundedLinks;
+    RegionCatalogArrays::regions = rows.regions;
+    RegionCatalogArrays::ids = rows.ids;
+    RegionCatalogArrays::dimensions = rows.dimensions;
+    RegionCatalogArrays::boundOffsets = rows.boundOffsets;
+    RegionCatalogArrays::boundIds = rows.boundIds;
+    RegionCatalogArrays::boundIndices = rows.boundIndices;
+    RegionCatalogArrays::boundedOffsets = rows.boundedOffsets;
+    RegionCatalogArrays::boundedIndices = rows.boundedIndices;
+}
+
+Road LastRoad() { return lastRoad; }
+
+void NoteRoad(Road road) { lastRoad = road; }
+
+Road ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
+    if (ReadLibraryCatalogInPlace(catalog, out)) return lastRoad;
+    NoteRoad(Road::kThroughInterfaces);
     IIterator<IRegion>& iterator = *catalog.GetRegions();
     const StandingPlace place = CatalogPlaceOf(iterator);
     std::size_t standingPosition = kNotFound;
@@ -206,7 +186,7 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
         while (iterator.Next(1)) {
             IRegion* region = iterator.Current();
             if (region == place.region && standingPosition == kNotFound) standingPosition = out.regions.size();
-            out.regions.push_back(ToRegionHandle(region));
+            out.regions.push_back(ToHandle(region));
         }
         atEnd = true;
     } catch (...) {
@@ -219,29 +199,9 @@ void ReadCatalog(IRegionCatalog& catalog, OwnedArrays& out) {
     }
     Restore(iterator, place, standingPosition, atEnd);
 
-    const std::size_t count = out.regions.size();
-    out.ids.resize(count);
-    out.dimensions.resize(count);
-    out.boundOffsets.resize(count + 1);
-    out.boundOffsets[0] = 0;
-    // A region of the library holds its info and bounding-region iterator inside it, some hundred
-    // bytes on from its address: the region's first lines are fetched, not its first line alone.
-    constexpr std::size_t kFetchAhead = 8;
-    constexpr std::size_t kRegionBytes = 256;
-    for (std::size_t position = 0; position < count; ++position) {
-        if (position + kFetchAhead < count) {
-            const char* ahead = reinterpret_cast<const char*>(out.regions[position + kFetchAhead]);
-            for (std::size_t line = 0; line < kRegionBytes; line += 64) __builtin_prefetch(ahead + line);
-        }
-        IRegion& region = *AsRegion(out.regions[position]);
-        out.ids[position] = region.Id();
-        out.dimensions[position] = region.Dimension();
-        ReadBounds(region, out);
-        out.boundOffsets[position + 1] = static_cast<std::int64_t>(out.boundIndices.size());
-    }
-    ResolveAndTranspose(out);
-    out.Publish();
+    ReadEachRegion(nullptr, out);
+    return Road::kThroughInterfaces;
 }
 
-}  // namespace CatalogArrays
+}  // namespace RegionArrays
 }  // namespace Kvr

@@ -1,21 +1,36 @@
-// The arrays library's model: a catalog read into flat arrays, every shared iterator it moves put
-// back where it stood, bounding regions resolved to positions by identity, and the transpose made
-// by counting.
+// The arrays library's model: a catalog read into flat arrays on one of three roads, every shared
+// iterator it moves put back where it stood, bounding regions resolved to positions by identity, and
+// the transpose made by counting.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "ReadRoad.h"
 #include "RowStorage.h"
 #include <regioncatalog/RegionInterfaces.h>
 #include <regioncatalog/regionarrays.h>
 
 namespace Kvr {
-namespace CatalogArrays {
+namespace RegionArrays {
+
+// Where the rows of one read lie: in the vectors of OwnedArrays, or in its two allocations of rows.
+struct Rows {
+    RegionHandle* regions;
+    std::int64_t* ids;
+    std::uint64_t* dimensions;
+    std::int64_t* boundOffsets;
+    std::int64_t* boundIds;
+    std::int64_t* boundIndices;
+    std::int64_t* boundedOffsets;
+    std::int64_t* boundedIndices;
+};
 
 // The public view and the storage behind it, made and freed as one object: a handle is the address
 // of its view, and a static_cast leads back.
 struct OwnedArrays final : RegionCatalogArrays {
+    // The roads by positions and through the interfaces, which learn the number of links as they go.
+    std::vector<RegionHandle> regions;
     std::vector<std::int64_t> ids;
     std::vector<std::uint64_t> dimensions;
     std::vector<std::int64_t> boundOffsets;
@@ -23,35 +38,41 @@ struct OwnedArrays final : RegionCatalogArrays {
     std::vector<std::int64_t> boundIndices;
     std::vector<std::int64_t> boundedOffsets;
     std::vector<std::int64_t> boundedIndices;
-    std::vector<RegionHandle> regions;
 
-    // The dense road's storage instead of the vectors: the arrays of a row per region in one
-    // allocation, those of a row per link in another.
+    // The dense road, which knows every count before it writes: the rows of one per region in one
+    // allocation, those of one per link in another.
     RowStorage regionRows;
     RowStorage linkRows;
 
     OwnedArrays();
-    // Points the view at the storage; called once the storage is complete.
-    void Publish();
+    Rows VectorRows();
+    // Points the view at `rows`; called once they are complete.
+    void Publish(const Rows& rows, std::size_t count, std::size_t links, std::size_t boundedLinks);
 };
 
-// Reads `catalog` whole: a catalog of the catalog library linked with this one from its storage
-// (ReadLibraryCatalogInPlace), any other through its interfaces. Throws std::bad_alloc when memory
-// runs out and passes on what the catalog's objects throw; either way every iterator it moved is
-// back in place and nothing leaks.
-void ReadCatalog(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
+// Reads `catalog` whole, on the fastest road open to it, and answers which. Throws std::bad_alloc
+// when memory runs out and passes on what the catalog's objects throw; either way every iterator it
+// moved is back in place and nothing leaks.
+Road ReadCatalog(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
 
-// Reads `catalog` from its storage when it is a catalog made by the catalog library this library is
-// linked with, and answers true; answers false, having read nothing, for any other catalog. Throws
-// as ReadCatalog does, and moves no iterator of the library's own.
+// Reads `catalog` where its storage lies, when it is a catalog made by the catalog library this
+// library is linked with and that library's image carries this build's layout, and answers true;
+// answers false, having read nothing, for any other catalog. Throws as ReadCatalog does, and moves
+// no iterator of the library's own.
 bool ReadLibraryCatalogInPlace(DataInterfaces::IRegionCatalog& catalog, OwnedArrays& out);
 
-// The steps that both roads share. ReadBounds appends the bounding regions of a region of any
-// implementation to boundIndices, each as its address until the positions are known, and puts the
-// region's iterator back where it stood, also when something throws. CountAndTranspose takes
-// boundIndices resolved (positions, or -1 with the id already in boundIds), fills the other
-// bounding ids from `ids` and makes the transpose.
-void ReadBounds(DataInterfaces::IRegion& region, OwnedArrays& out);
+// The one read of each region of out.regions, on both roads once the catalog's regions are known,
+// and the one publication of the vectors: a region whose virtual table is `regionTable` (null on
+// the road through the interfaces) where it lies, any other through its interfaces; each bounding
+// region resolved to its position by address, then the bounding ids and the transpose.
+void ReadEachRegion(const void* regionTable, OwnedArrays& out);
+
+// Appends the bounding regions of a region of any implementation to `bounds`, and puts the region's
+// iterator back where it stood, also when something throws.
+void ReadBounds(DataInterfaces::IRegion& region, std::vector<DataInterfaces::IRegion*>& bounds);
+
+// Fills the bounding ids of the links in the catalog from `ids` (the others have theirs already)
+// and makes the transpose.
 void CountAndTranspose(OwnedArrays& out);
 
 // The transpose of `count` rows of resolved links (boundOffsets, boundIndices: positions or -1):
@@ -60,5 +81,5 @@ void CountAndTranspose(OwnedArrays& out);
 std::size_t Transpose(std::size_t count, const std::int64_t* boundOffsets, const std::int64_t* boundIndices,
                       std::int64_t* boundedOffsets, std::int64_t* boundedIndices);
 
-}  // namespace CatalogArrays
+}  // namespace RegionArrays
 }  // namespace Kvr

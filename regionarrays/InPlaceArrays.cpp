@@ -1,27 +1,38 @@
 // The arrays read from the storage of a catalog made by the catalog library this library is linked
 // with: one pass over its map, each region and its list of bounding regions read where they lie and
-// fetched ahead, instead of some ten virtual calls a region and a walk of every shared iterator. The
-// layout comes from the catalog library's private headers (model/), compiled from the same sources
-// in the same build. A catalog is taken for one of that library's only when its IRegionCatalog face
-// has the virtual table of a catalog that library makes, a region only when it has the virtual table
-// of a region that library's import makes: a class of the same name from another module, or from
-// another build, has tables of its own. (The class's own identity cannot be asked for here: its type
-// information stays inside the catalog library.) Everything else takes the interface road.
+// fetched ahead, instead of some ten virtual calls a region and a walk of every shared iterator.
+// The layout is that of the catalog library's private headers (model/) as this build compiled them;
+// before its first read in place this library makes sure that the loaded catalog library carries
+// that very layout in its image (CatalogLibraryLayout.h), since one of another build may be loaded
+// under the same name. A catalog is then taken for one of that library's only when its
+// IRegionCatalog face has the virtual table of a catalog that library makes, a region only when it
+// has the virtual table of a region that library's import makes: a class of the same name from
+// another module has tables of its own. (The class's own identity cannot be asked for here: its
+// type information stays inside the catalog library.) Everything else takes the interface road.
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
 
 #include "CatalogArrays.h"
+#include "CatalogLibraryLayout.h"
+#include "CompanionHandleCasts.h"
 #include "PositionsByAddress.h"
+#include "PrefetchDistances.h"
 #include "Region.h"
 #include "RegionCatalog.h"
 #include <regioncatalog/RegionExceptions.h>
 #include <regioncatalog/regioncatalog.h>
+#if defined(__GLIBCXX__)
+#  include "MapNodeWalk.h"
+#endif
 
 namespace Kvr {
-namespace CatalogArrays {
+namespace RegionArrays {
 
+using Companions::AsRegion;
+using Companions::AsRegionCatalog;
+using Companions::ToHandle;
 using DataInterfaces::CKORVANRegion;
 using DataInterfaces::CKORVANRegionCatalog;
 using DataInterfaces::IIterator;
@@ -57,23 +68,25 @@ private:
 };
 
 // The virtual tables of the catalog library's catalog and region classes, as objects made through
-// its exported functions carry them.
+// its exported functions carry them; both null when the library's image does not carry this build's
+// layout, and then no catalog is read in place.
 struct LibraryTables {
     const void* catalog;
     const void* region;
 };
 
 LibraryTables ReadLibraryTables() {
+    if (!CatalogLibraryHasThisLayout()) return {nullptr, nullptr};
     RegionCatalogHandle handle = nullptr;
     if (CKRC_CreateRegionCatalog(&handle) != kRegionSuccess) throw std::bad_alloc();
     const std::unique_ptr<RegionCatalogOpaque, void (*)(RegionCatalogHandle)> owner(handle, CKRC_FreeRegionCatalog);
     LeafMeshRegion leaf;
-    CKRC_AddMeshRegion(handle, reinterpret_cast<MeshRegionHandle>(static_cast<IMeshRegion*>(&leaf)));
+    CKRC_AddMeshRegion(handle, ToHandle(static_cast<IMeshRegion*>(&leaf)));
     RegionHandle region = nullptr;
     CKRC_GetRegion(handle, 0, &region);
     RegionCatalogInterface face = nullptr;
     CKRC_GetIRegionCatalog(handle, &face);
-    return {VirtualTableOf(face), VirtualTableOf(region)};
+    return {VirtualTableOf(AsRegionCatalog(face)), VirtualTableOf(AsRegion(region))};
 }
 
 // Made at first use; a first use that runs out of memory throws, and the next one tries again.
@@ -82,44 +95,29 @@ const LibraryTables& Tables() {
     return tables;
 }
 
-const std::vector<RegionPtr>* OwnListOf(const IRegion* region, const void* regionTable) {
-    if (VirtualTableOf(region) != regionTable) return nullptr;
-    return &static_cast<const CKORVANRegion*>(region)->Info().BoundingRegions();
+std::int64_t AddressOf(const IRegion* region) {
+    return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(region));
+}
+
+// The library's own region that `region` is, or null when it is of another implementation or no
+// region's table is given.
+const CKORVANRegion* OwnRegion(const IRegion* region, const void* regionTable) {
+    if (regionTable == nullptr || VirtualTableOf(region) != regionTable) return nullptr;
+    return static_cast<const CKORVANRegion*>(region);
 }
 
 // Writes each region of `map` (not empty; keys from `firstKey` without a gap) at its key's offset
-// from the first, in `regions`. `queue` has room for one word per region. The tree's nodes are read
-// through the node types of the C++ library the build uses (GCC's, on Linux and for the DLL); with
-// another one the map is walked in key order.
-void ReadRegionsByPosition(const RegionMap& map, RegionKey firstKey, RegionHandle* regions, std::int64_t* queue) {
+// from the first, in `regions`. `nodeQueue` has room for one address an entry. The tree's nodes are
+// read through the node types of libstdc++ (MapNodeWalk.h) where the build uses it, on Linux and for
+// the DLL; with another C++ library the map is walked in key order.
+void ReadRegionsByPosition(const RegionMap& map, RegionKey firstKey, RegionHandle* regions, void* nodeQueue) {
 #if defined(__GLIBCXX__)
-    // Level by level from the tree's root, each node fetched some nodes before it is read: in a
-    // queue of nodes the addresses of those to come are known early, so their misses overlap, where
-    // each step of an in-order walk waits for the node before.
-    using Node = std::_Rb_tree_node_base;
-    using ValueNode = std::_Rb_tree_node<RegionMap::value_type>;
-    static_assert(sizeof(const Node*) == sizeof(std::int64_t), "a node's address takes a word of the queue");
-    constexpr std::size_t kNodesAhead = 32;
-    const Node* root = map.begin()._M_node;
-    while (root->_M_parent->_M_parent != root) root = root->_M_parent;
-    auto** const nodes = reinterpret_cast<const Node**>(queue);
-    std::size_t queued = 0;
-    nodes[queued++] = root;
-    for (std::size_t read = 0; read < queued; ++read) {
-        if (read + kNodesAhead < queued) {
-            const char* ahead = reinterpret_cast<const char*>(nodes[read + kNodesAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + sizeof(ValueNode) - 1);
-        }
-        const Node* node = nodes[read];
-        if (node->_M_left != nullptr) nodes[queued++] = node->_M_left;
-        if (node->_M_right != nullptr) nodes[queued++] = node->_M_right;
-        const RegionMap::value_type& entry = *static_cast<const ValueNode*>(node)->_M_valptr();
-        regions[entry.first - firstKey] = reinterpret_cast<RegionHandle>(entry.second.get());
-    }
+    VisitEntriesLevelByLevel(map, static_cast<const Node**>(nodeQueue), [&](const RegionMap::value_type& entry) {
+        regions[entry.first - firstKey] = ToHandle(entry.second.get());
+    });
 #else
-    static_cast<void>(queue);
-    for (const auto& entry : map) regions[entry.first - firstKey] = reinterpret_cast<RegionHandle>(entry.second.get());
+    static_cast<void>(nodeQueue);
+    for (const auto& entry : map) regions[entry.first - firstKey] = ToHandle(entry.second.get());
 #endif
 }
 
@@ -131,45 +129,46 @@ void ReadRegionsByPosition(const RegionMap& map, RegionKey firstKey, RegionHandl
 // their ids, dimensions and lists; the lists for the links; the links for the transpose. Answers
 // false, having published nothing, for any other catalog.
 bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays& out) {
-    static_assert(sizeof(RegionHandle) == sizeof(std::int64_t) && sizeof(std::uint64_t) == sizeof(std::int64_t),
-                  "the rows share one allocation of 64-bit words");
+    static_assert(sizeof(RegionHandle) == sizeof(std::int64_t) && sizeof(std::uint64_t) == sizeof(std::int64_t) &&
+                      sizeof(const RegionPtr*) == sizeof(std::int64_t) && sizeof(void*) == sizeof(std::int64_t),
+                  "the rows and what they hold before they are written share one allocation of 64-bit words");
     const std::size_t count = map.size();
     if (count == 0) return false;
     const RegionKey firstKey = map.begin()->first;
     if (std::prev(map.end())->first - firstKey != count - 1) return false;
+    NoteRoad(Road::kDenseInPlace);
 
-    // Regions, ids, dimensions, bound offsets, bounded offsets. Until the transpose, the bounded
-    // offsets hold each region's list of bounding regions.
+    // Regions, ids, dimensions, bound offsets, bounded offsets. The bounded offsets, written last (by
+    // the transpose), lend their room to what the passes before hold: the map walk's queue of nodes,
+    // then each region's list of bounding regions.
     auto* const regions = static_cast<RegionHandle*>(out.regionRows.Allocate(sizeof(std::int64_t) * (5 * count + 2)));
     auto* const ids = reinterpret_cast<std::int64_t*>(regions + count);
     auto* const dimensions = reinterpret_cast<std::uint64_t*>(ids + count);
-    std::int64_t* const boundOffsets = reinterpret_cast<std::int64_t*>(dimensions + count);
+    auto* const boundOffsets = reinterpret_cast<std::int64_t*>(dimensions + count);
     std::int64_t* const boundedOffsets = boundOffsets + count + 1;
-    const auto listAt = [boundedOffsets](std::size_t position) {
-        return reinterpret_cast<const RegionPtr*>(static_cast<std::intptr_t>(boundedOffsets[position]));
-    };
+    void* const nodeQueue = boundedOffsets;
+    const RegionPtr** const lists = reinterpret_cast<const RegionPtr**>(boundedOffsets);
+
     // The keys run without a gap, so a key's position is its offset from the first key and the map's
-    // nodes may be read in any order. The bounded offsets are not written yet: they hold the queue.
-    ReadRegionsByPosition(map, firstKey, regions, boundedOffsets);
-    constexpr std::size_t kRegionAhead = 16;
+    // nodes may be read in any order.
+    ReadRegionsByPosition(map, firstKey, regions, nodeQueue);
     boundOffsets[0] = 0;
     std::size_t links = 0;
     for (std::size_t position = 0; position < count; ++position) {
-        if (position + kRegionAhead < count) {
-            const auto* ahead = reinterpret_cast<const CKORVANRegion*>(regions[position + kRegionAhead]);
+        if (position + kAhead.denseRegions < count) {
+            const auto* ahead = static_cast<const CKORVANRegion*>(AsRegion(regions[position + kAhead.denseRegions]));
             __builtin_prefetch(ahead);
             __builtin_prefetch(&ahead->Info().BoundingRegions());
         }
-        const auto* region = reinterpret_cast<const IRegion*>(regions[position]);
-        if (VirtualTableOf(region) != regionTable) {
+        const CKORVANRegion* own = OwnRegion(AsRegion(regions[position]), regionTable);
+        if (own == nullptr) {
             out.regionRows.Release();
             return false;
         }
-        const CKORVANRegion& own = *static_cast<const CKORVANRegion*>(region);
-        ids[position] = own.Id();
-        dimensions[position] = own.Dimension();
-        const std::vector<RegionPtr>& list = own.Info().BoundingRegions();
-        boundedOffsets[position] = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(list.data()));
+        ids[position] = own->Id();
+        dimensions[position] = own->Dimension();
+        const std::vector<RegionPtr>& list = own->Info().BoundingRegions();
+        lists[position] = list.data();
         links += list.size();
         boundOffsets[position + 1] = static_cast<std::int64_t>(links);
     }
@@ -178,134 +177,146 @@ bool ReadDenseCatalog(const RegionMap& map, const void* regionTable, OwnedArrays
     auto* const boundIds = static_cast<std::int64_t*>(out.linkRows.Allocate(sizeof(std::int64_t) * 3 * links));
     std::int64_t* const boundIndices = boundIds + links;
     std::int64_t* const boundedIndices = boundIndices + links;
+    const auto listSize = [boundOffsets](std::size_t position) {
+        return static_cast<std::size_t>(boundOffsets[position + 1] - boundOffsets[position]);
+    };
     // Fetched ahead in two steps: a list's lines, then the regions on a list nearer at hand.
-    constexpr std::size_t kListAhead = 16;
-    constexpr std::size_t kBoundsAhead = 8;
     for (std::size_t position = 0; position < count; ++position) {
-        if (position + kListAhead < count) {
-            const char* list = reinterpret_cast<const char*>(listAt(position + kListAhead));
-            const auto bytes = static_cast<std::size_t>(boundOffsets[position + kListAhead + 1] -
-                                                        boundOffsets[position + kListAhead]) *
-                               sizeof(RegionPtr);
+        if (position + kAhead.denseLists < count) {
+            const char* list = reinterpret_cast<const char*>(lists[position + kAhead.denseLists]);
+            const std::size_t bytes = listSize(position + kAhead.denseLists) * sizeof(RegionPtr);
             for (std::size_t line = 0; line < bytes; line += 64) __builtin_prefetch(list + line);
         }
-        if (position + kBoundsAhead < count) {
-            const RegionPtr* list = listAt(position + kBoundsAhead);
-            const auto size = static_cast<std::size_t>(boundOffsets[position + kBoundsAhead + 1] -
-                                                       boundOffsets[position + kBoundsAhead]);
+        if (position + kAhead.denseBounds < count) {
+            const RegionPtr* list = lists[position + kAhead.denseBounds];
+            const std::size_t size = listSize(position + kAhead.denseBounds);
             for (std::size_t bound = 0; bound < size; ++bound) __builtin_prefetch(list[bound].get());
         }
-        const RegionPtr* list = listAt(position);
+        const RegionPtr* list = lists[position];
         const auto first = static_cast<std::size_t>(boundOffsets[position]);
         const auto last = static_cast<std::size_t>(boundOffsets[position + 1]);
         for (std::size_t link = first; link < last; ++link) {
             IRegion* bound = list[link - first].get();
             // A region of another implementation is in no such catalog.
-            const std::int64_t id =
-                VirtualTableOf(bound) == regionTable ? static_cast<CKORVANRegion*>(bound)->Id() : bound->Id();
+            const CKORVANRegion* own = OwnRegion(bound, regionTable);
+            const std::int64_t id = own != nullptr ? own->Id() : bound->Id();
             const RegionKey offset = static_cast<RegionKey>(id) - firstKey;
-            const bool inCatalog = VirtualTableOf(bound) == regionTable && offset < count &&
-                                   regions[offset] == reinterpret_cast<RegionHandle>(bound);
+            const bool inCatalog = own != nullptr && offset < count && regions[offset] == ToHandle(bound);
             boundIds[link] = id;
             boundIndices[link] = inCatalog ? static_cast<std::int64_t>(offset) : -1;
         }
     }
 
-    out.count = count;
-    out.boundCount = links;
-    out.boundedCount = Transpose(count, boundOffsets, boundIndices, boundedOffsets, boundedIndices);
-    out.RegionCatalogArrays::ids = ids;
-    out.RegionCatalogArrays::dimensions = dimensions;
-    out.RegionCatalogArrays::boundOffsets = boundOffsets;
-    out.RegionCatalogArrays::boundIds = boundIds;
-    out.RegionCatalogArrays::boundIndices = boundIndices;
-    out.RegionCatalogArrays::boundedOffsets = boundedOffsets;
-    out.RegionCatalogArrays::boundedIndices = boundedIndices;
-    out.RegionCatalogArrays::regions = regions;
+    const std::size_t boundedLinks = Transpose(count, boundOffsets, boundIndices, boundedOffsets, boundedIndices);
+    const Rows rows{regions, ids, dimensions, boundOffsets, boundIds, boundIndices, boundedOffsets, boundedIndices};
+    out.Publish(rows, count, links, boundedLinks);
     return true;
 }
 
 }  // namespace
 
-bool ReadLibraryCatalogInPlace(IRegionCatalog& catalog, OwnedArrays& out) {
-    const LibraryTables& tables = Tables();
-    if (VirtualTableOf(&catalog) != tables.catalog) return false;
-    const RegionMap& map = static_cast<const CKORVANRegionCatalog&>(catalog).Regions();
-    if (ReadDenseCatalog(map, tables.region, out)) return true;
-    const std::size_t count = map.size();
-
-    // The one pass over the map: the regions in key order, and each one's position by address.
-    PositionsByAddress positions(count);
-    out.regions.resize(count);
-    auto* const regions = reinterpret_cast<IRegion**>(out.regions.data());
-    {
-        std::size_t position = 0;
-        for (const auto& entry : map) {
-            IRegion* region = entry.second.get();
-            regions[position] = region;
-            positions.Add(region, position);
-            ++position;
-        }
-    }
-
-    // Each region where it lies, its bounding regions resolved as they are read. Fetched ahead in
-    // three steps: a region's lines, some regions on its list of bounding regions, a few regions on
-    // the table slots of that list's elements. A bounding region removed from the catalog is asked
-    // for its id while its address is at hand; the others' ids come from `ids` once it is full.
+void ReadEachRegion(const void* regionTable, OwnedArrays& out) {
+    const std::size_t count = out.regions.size();
     out.ids.resize(count);
     out.dimensions.resize(count);
     out.boundOffsets.resize(count + 1);
     out.boundIndices.reserve(4 * count);
     out.boundIds.reserve(4 * count);
+    const RegionHandle* const regions = out.regions.data();
     std::int64_t* const ids = out.ids.data();
     std::uint64_t* const dimensions = out.dimensions.data();
     std::int64_t* const boundOffsets = out.boundOffsets.data();
     boundOffsets[0] = 0;
-    constexpr std::size_t kRegionAhead = 12;
-    constexpr std::size_t kListAhead = 6;
-    constexpr std::size_t kSlotsAhead = 3;
+    // Each region's position by address. The read in place finds its regions' bounding regions as it
+    // reads them, so it needs the table first; the road through the interfaces finds them all after
+    // the loop, and builds the table then.
+    PositionsByAddress positions(count);
+    const auto addEveryRegion = [&] {
+        for (std::size_t position = 0; position < count; ++position)
+            positions.Add(AsRegion(regions[position]), position);
+    };
+    if (regionTable != nullptr) addEveryRegion();
+    // A bounding region outside the catalog is asked for its id while its address is at hand; the
+    // others' ids come from `ids` once it is full.
+    const auto addLink = [&](IRegion* bound) {
+        const std::int64_t found = positions.Find(bound);
+        out.boundIndices.push_back(found);
+        out.boundIds.push_back(found < 0 ? bound->Id() : 0);
+    };
+    std::vector<IRegion*> bounds;  // a region of another implementation's bounding regions
+    // Fetched ahead in three steps: a region's lines (a region of the library's holds its info and
+    // list some hundred bytes on from its address), its list of bounding regions, and the table
+    // slots of that list's elements.
     for (std::size_t position = 0; position < count; ++position) {
-        if (position + kRegionAhead < count) {
-            const char* ahead = reinterpret_cast<const char*>(regions[position + kRegionAhead]);
+        if (position + kAhead.regionLines < count) {
+            const char* ahead = reinterpret_cast<const char*>(AsRegion(regions[position + kAhead.regionLines]));
             for (std::size_t line = 0; line < sizeof(CKORVANRegion); line += 64) __builtin_prefetch(ahead + line);
+            __builtin_prefetch(ahead + sizeof(CKORVANRegion) - 1);
         }
-        if (position + kListAhead < count) {
-            if (const auto* list = OwnListOf(regions[position + kListAhead], tables.region))
-                __builtin_prefetch(list->data());
+        if (position + kAhead.ownLists < count) {
+            if (const CKORVANRegion* own = OwnRegion(AsRegion(regions[position + kAhead.ownLists]), regionTable))
+                __builtin_prefetch(own->Info().BoundingRegions().data());
         }
-        if (position + kSlotsAhead < count) {
-            if (const auto* list = OwnListOf(regions[position + kSlotsAhead], tables.region)) {
-                for (const RegionPtr& bound : *list) positions.Prefetch(bound.get());
+        if (position + kAhead.listSlots < count) {
+            if (const CKORVANRegion* own = OwnRegion(AsRegion(regions[position + kAhead.listSlots]), regionTable)) {
+                for (const RegionPtr& bound : own->Info().BoundingRegions()) positions.Prefetch(bound.get());
             }
         }
-        IRegion* region = regions[position];
-        if (const auto* list = OwnListOf(region, tables.region)) {
-            const CKORVANRegion& own = *static_cast<const CKORVANRegion*>(region);
-            ids[position] = own.Id();
-            dimensions[position] = own.Dimension();
-            for (const RegionPtr& bound : *list) {
-                const std::int64_t found = positions.Find(bound.get());
-                out.boundIndices.push_back(found);
-                out.boundIds.push_back(found < 0 ? bound->Id() : 0);
-            }
+        IRegion* region = AsRegion(regions[position]);
+        if (const CKORVANRegion* own = OwnRegion(region, regionTable)) {
+            ids[position] = own->Id();
+            dimensions[position] = own->Dimension();
+            for (const RegionPtr& bound : own->Info().BoundingRegions()) addLink(bound.get());
         } else {
             ids[position] = region->Id();
             dimensions[position] = region->Dimension();
-            const std::size_t first = out.boundIndices.size();
-            ReadBounds(*region, out);
-            for (std::size_t link = first; link < out.boundIndices.size(); ++link) {
-                auto* bound = reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(out.boundIndices[link]));
-                const std::int64_t found = positions.Find(bound);
-                out.boundIndices[link] = found;
-                out.boundIds.push_back(found < 0 ? bound->Id() : 0);
+            bounds.clear();
+            ReadBounds(*region, bounds);
+            if (regionTable != nullptr) {
+                for (IRegion* bound : bounds) positions.Prefetch(bound);
+                for (IRegion* bound : bounds) addLink(bound);
+            } else {
+                for (IRegion* bound : bounds) out.boundIndices.push_back(AddressOf(bound));
             }
         }
         boundOffsets[position + 1] = static_cast<std::int64_t>(out.boundIndices.size());
     }
+    // On the road through the interfaces every link holds its bounding region's address until here,
+    // where the positions are found link by link, each table slot fetched some links ahead: a region
+    // of another implementation gives its bounding regions only through its iterator, too late to
+    // fetch their slots ahead of the read of its list.
+    if (regionTable == nullptr) {
+        addEveryRegion();
+        std::int64_t* const boundAddresses = out.boundIndices.data();
+        const auto boundAt = [boundAddresses](std::size_t link) {
+            return reinterpret_cast<IRegion*>(static_cast<std::intptr_t>(boundAddresses[link]));
+        };
+        const std::size_t links = out.boundIndices.size();
+        out.boundIds.resize(links);
+        for (std::size_t link = 0; link < links; ++link) {
+            if (link + kAhead.links < links) positions.Prefetch(boundAt(link + kAhead.links));
+            IRegion* bound = boundAt(link);
+            const std::int64_t found = positions.Find(bound);
+            if (found < 0) out.boundIds[link] = bound->Id();
+            out.boundIndices[link] = found;
+        }
+    }
     CountAndTranspose(out);
-    out.Publish();
+    out.Publish(out.VectorRows(), count, out.boundIds.size(), out.boundedIndices.size());
+}
+
+bool ReadLibraryCatalogInPlace(IRegionCatalog& catalog, OwnedArrays& out) {
+    const LibraryTables& tables = Tables();
+    if (tables.catalog == nullptr || VirtualTableOf(&catalog) != tables.catalog) return false;
+    const RegionMap& map = static_cast<const CKORVANRegionCatalog&>(catalog).Regions();
+    if (ReadDenseCatalog(map, tables.region, out)) return true;
+    NoteRoad(Road::kInPlaceByPositions);
+
+    out.regions.reserve(map.size());
+    for (const auto& entry : map) out.regions.push_back(ToHandle(entry.second.get()));
+    ReadEachRegion(tables.region, out);
     return true;
 }
 
-}  // namespace CatalogArrays
+}  // namespace RegionArrays
 }  // namespace Kvr

@@ -10,7 +10,7 @@
 #include <regioncatalog/RegionInterfaces.h>
 
 namespace Kvr {
-namespace CatalogArrays {
+namespace RegionArrays {
 
 class PositionsByAddress {
 public:
@@ -62,5 +62,5 @@ private:
     unsigned shift = 0;
 };
 
-}  // namespace CatalogArrays
+}  // namespace RegionArrays
 }  // namespace Kvr

@@ -8,7 +8,7 @@
 #endif
 
 namespace Kvr {
-namespace CatalogArrays {
+namespace RegionArrays {
 
 namespace {
 
@@ -65,5 +65,5 @@ void RowStorage::Release() noexcept {
     data = nullptr;
 }
 
-}  // namespace CatalogArrays
+}  // namespace RegionArrays
 }  // namespace Kvr

@@ -7,7 +7,7 @@
 #include <cstddef>
 
 namespace Kvr {
-namespace CatalogArrays {
+namespace RegionArrays {
 
 class RowStorage {
 public:
@@ -25,5 +25,5 @@ private:
     std::size_t mappedBytes = 0;  // 0: from the heap
 };
 
-}  // namespace CatalogArrays
+}  // namespace RegionArrays
 }  // namespace Kvr

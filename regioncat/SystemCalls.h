@@ -18,3 +18,6 @@ bool RenameOnto(const std::string& from, const std::string& to);
 
 // Whether a file can be made in `folder`. False, errno set, when not.
 bool FolderIsWritable(const std::string& folder);
+
+// Whether `path` is a regular file that this process may run.
+bool IsProgramFile(const std::string& path);

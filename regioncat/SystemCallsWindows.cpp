@@ -36,3 +36,9 @@ bool RenameOnto(const std::string& from, const std::string& to) {
 
 // Windows folders have no execute permission to check: only the read-only attribute says no.
 bool FolderIsWritable(const std::string& folder) { return _access(folder.c_str(), 2) == 0; }
+
+// Any regular file may be run: Windows has no execute permission to check either.
+bool IsProgramFile(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}

@@ -3,6 +3,7 @@
 // explorer page. Everything that can be checked is checked before Gmsh runs.
 #include "CatalogRegions.h"
 #include "DocumentModel.h"
+#include "DotRunner.h"
 #include "GmshModel.h"
 #include "GraphOutput.h"
 #include "HtmlOutput.h"

@@ -1,18 +1,20 @@
 // The builder's exported C functions over its model. A C caller cannot catch C++ exceptions, so none
 // leaves here: the model reports every failure as a message and a kind, and a failure with no tree
 // to hold them is kept per thread.
-#include <exception>
 #include <new>
 #include <vector>
 
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/regiontree.h>
+#include "CaughtFailure.h"
 #include "CompanionFailure.h"
 #include "TreeHandleCasts.h"
 
 using Kvr::Companions::AsRegion;
 using Kvr::Companions::FailureRecord;
+using Kvr::Companions::RunRecordingThrown;
 using Kvr::Companions::StatusOf;
+using Kvr::Companions::ThrownMessages;
 using Kvr::DataInterfaces::IMesh;
 using Kvr::DataInterfaces::IRegion;
 using Kvr::SupportedInterface::QueryInterface;
@@ -27,6 +29,10 @@ using Kvr::TreeBuilder::WriteHandles;
 namespace {
 
 thread_local FailureRecord failureWithoutTree;
+
+constexpr ThrownMessages kMeshQueryFailures{"asking the region for its mesh failed: %s",
+                                            "asking the region for its mesh failed: %s",
+                                            "asking the region for its mesh failed"};
 
 // The record that a call on `tree` reads back: the tree's own, or this thread's without a tree.
 const FailureRecord& FailureOf(RegionTreeHandle tree) {
@@ -105,16 +111,8 @@ RegionStatus RCTB_GetRegionNodeData(RegionHandle regionHandle, void** data) {
     // The region hands out the mesh it was imported with; only the builder's nodes are that mesh.
     // A query that throws passes out as a failure: no exception may reach a C caller.
     IMesh* mesh = nullptr;
-    try {
-        mesh = QueryInterface<IMesh>(region);
-    } catch (const std::bad_alloc& error) {
-        return StatusOf(
-            failureWithoutTree.Fail(kRegionOutOfMemory, "asking the region for its mesh failed: %s", error.what()));
-    } catch (const std::exception& error) {
-        return StatusOf(
-            failureWithoutTree.Fail(kRegionCallerException, "asking the region for its mesh failed: %s", error.what()));
-    } catch (...) {
-        return StatusOf(failureWithoutTree.Fail(kRegionCallerException, "asking the region for its mesh failed"));
+    if (!RunRecordingThrown(failureWithoutTree, kMeshQueryFailures, [&] { mesh = QueryInterface<IMesh>(region); })) {
+        return kRegionFailure;
     }
     const TreeNode* node = dynamic_cast<const TreeNode*>(mesh);
     if (node == nullptr) {

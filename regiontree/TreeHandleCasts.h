@@ -19,7 +19,7 @@ inline TreeNode* AsNode(RegionTreeNodeHandle node) { return reinterpret_cast<Tre
 inline RegionTreeNodeHandle ToHandle(TreeNode* node) { return reinterpret_cast<RegionTreeNodeHandle>(node); }
 // A node is the root of an import through its IMeshRegion face.
 inline MeshRegionHandle ToMeshRegionHandle(TreeNode* node) {
-    return Companions::ToMeshRegionHandle(static_cast<DataInterfaces::IMeshRegion*>(node));
+    return Companions::ToHandle(static_cast<DataInterfaces::IMeshRegion*>(node));
 }
 
 // Writes the handle of each node to the caller's array, element by element: the array holds handles,

@@ -18,6 +18,7 @@
 #include "RegionCatalog.h"
 #include "fixtures/FailingAllocator.h"
 #include "fixtures/LibraryNames.h"
+#include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
 #include <regioncatalog/regioncatalog.h>
@@ -185,8 +186,7 @@ TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalog) {
          },
          true, false},
     };
-    int unwrittenTarget = 0;
-    const auto unwritten = reinterpret_cast<RegionCatalogHandle>(&unwrittenTarget);
+    const auto unwritten = Marker<RegionCatalogHandle>();
     for (const auto& row : rows) {
 #if defined(_WIN32)
         // The library's DLL allocates from a runtime of its own, out of this program's reach.
@@ -220,9 +220,7 @@ TEST(CatalogAllocationFailure, FailingCreationMakesNoCatalog) {
 }
 
 TEST(NameAllocationFailure, FailingHandOutOfANameLeavesNothing) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the platform string library allocates from a runtime of its own";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     RecordingTree tree("-2147483648");
     auto catalog = std::make_unique<CKORVANRegionCatalog>();
     catalog->AddMeshRegion(&tree.Root());

@@ -9,6 +9,7 @@
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/LibraryNames.h"
+#include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
 #include <regioncatalog/regioncatalog.h>
@@ -35,13 +36,6 @@ std::vector<std::int64_t> WalkCatalogIds(RegionCatalogHandle catalog) {
     return WalkIds(regions);
 }
 
-// Written to out-parameters before a call, to see that the call writes them.
-template <class Handle>
-Handle Unwritten() {
-    static int marker;
-    return reinterpret_cast<Handle>(&marker);
-}
-
 class CatalogExports : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CKRC_CreateRegionCatalog(&catalog), 0); }
@@ -53,7 +47,7 @@ protected:
 
 TEST_F(CatalogExports, CreateMakesIndependentCatalogs) {
     ASSERT_NE(catalog, nullptr);
-    RegionCatalogHandle other = Unwritten<RegionCatalogHandle>();
+    RegionCatalogHandle other = Marker<RegionCatalogHandle>();
     ASSERT_EQ(CKRC_CreateRegionCatalog(&other), 0);
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, catalog);
@@ -89,11 +83,11 @@ TEST_F(CatalogExports, EitherFreeFunctionFreesACatalogOfEitherCreateFunction) {
 }
 
 TEST_F(CatalogExports, InterfaceOfAHandleIsTheSameAddress) {
-    RegionCatalogInterface regionCatalog = Unwritten<RegionCatalogInterface>();
+    RegionCatalogInterface regionCatalog = Marker<RegionCatalogInterface>();
     CKRC_GetIRegionCatalog(catalog, &regionCatalog);
     EXPECT_EQ(static_cast<void*>(regionCatalog), static_cast<void*>(catalog));
 
-    regionCatalog = Unwritten<RegionCatalogInterface>();
+    regionCatalog = Marker<RegionCatalogInterface>();
     CKRC_GetIRegionCatalog(nullptr, &regionCatalog);
     EXPECT_EQ(regionCatalog, nullptr);
 }
@@ -122,7 +116,7 @@ TEST_F(CatalogExports, StatusIsOneExactlyWhenThePointerWrittenIsNull) {
     using Call = std::function<RegionStatus(const void*& written)>;
     const auto getRegion = [](RegionCatalogHandle from, std::int64_t id) -> Call {
         return [from, id](const void*& written) {
-            RegionHandle out = Unwritten<RegionHandle>();
+            RegionHandle out = Marker<RegionHandle>();
             const RegionStatus status = CKRC_GetRegion(from, id, &out);
             written = out;
             return status;
@@ -130,7 +124,7 @@ TEST_F(CatalogExports, StatusIsOneExactlyWhenThePointerWrittenIsNull) {
     };
     const auto getRegions = [](RegionCatalogHandle from) -> Call {
         return [from](const void*& written) {
-            RegionIteratorHandle out = Unwritten<RegionIteratorHandle>();
+            RegionIteratorHandle out = Marker<RegionIteratorHandle>();
             const RegionStatus status = CKRC_GetRegions(from, &out);
             written = out;
             return status;

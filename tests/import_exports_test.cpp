@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ForeignCatalog.h"
+#include "fixtures/ForwardingCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
@@ -104,31 +106,6 @@ TEST_F(ImportExports, LookupsCompareAll64Bits) {
     }
 }
 
-// A library catalog seen through a face that counts the query calls and forwards them.
-class CountingCatalogFace final : public IRegionCatalog {
-public:
-    explicit CountingCatalogFace(IRegionCatalog& catalog) : catalog(catalog) {}
-    bool Supports(const InterfaceID& id) const override {
-        ++supportsCalls;
-        return catalog.Supports(id);
-    }
-    InterfacePointer GetInterface(const InterfaceID& id) override {
-        ++getInterfaceCalls;
-        return catalog.GetInterface(id);
-    }
-    IIterator<IRegion>* GetRegions() override {
-        ++getRegionsCalls;
-        return catalog.GetRegions();
-    }
-
-    mutable int supportsCalls = 0;
-    int getInterfaceCalls = 0;
-    int getRegionsCalls = 0;
-
-private:
-    IRegionCatalog& catalog;
-};
-
 TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
     RecordingTree tree("1(2 3)");
     ASSERT_EQ(CKRC_AddMeshRegion(catalog, ToHandle(&tree.Root())), kRegionSuccess);
@@ -137,65 +114,14 @@ TEST_F(ImportExports, FastLookupAsksOnceAndLeavesTheIteratorWhereItStands) {
     IRegionIterator_Reset(regions);
     ASSERT_TRUE(IRegionIterator_Next(regions));
 
-    CountingCatalogFace face(*AsRegionCatalog(Interface()));
-    EXPECT_EQ(IRegion_Id(IRegionCatalog_GetRegion(ToInterface(&face), 3)), 3);
+    ForwardingCatalog face(Interface());  // counts the query calls
+    EXPECT_EQ(IRegion_Id(IRegionCatalog_GetRegion(face.Interface(), 3)), 3);
     EXPECT_EQ(face.supportsCalls, 1);
     EXPECT_EQ(face.getInterfaceCalls, 1);
     EXPECT_EQ(face.getRegionsCalls, 0);
     EXPECT_EQ(IRegion_Id(IRegionIterator_Current(regions)), 1);
-    EXPECT_EQ(IRegionCatalog_GetRegion(ToInterface(&face), 4), nullptr);
+    EXPECT_EQ(IRegionCatalog_GetRegion(face.Interface(), 4), nullptr);
 }
-
-// A region of another module that counts how often its id is read.
-class CountingRegion final : public IRegion {
-public:
-    explicit CountingRegion(std::int64_t id) : id(id) {}
-    bool Supports(const InterfaceID&) const override { return false; }
-    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
-    std::int64_t Id() const override {
-        ++idCalls;
-        return id;
-    }
-    std::uint64_t Dimension() const override { return 0; }
-
-    mutable int idCalls = 0;
-
-private:
-    std::int64_t id;
-};
-
-// A catalog of another module without the fast lookup, over regions in the order given. Its query
-// refuses, or throws.
-class ForeignCatalog final : public IRegionCatalog {
-public:
-    ForeignCatalog(std::vector<CountingRegion*> regions, bool queryThrows)
-        : iterator(std::move(regions)), queryThrows(queryThrows) {}
-    bool Supports(const InterfaceID&) const override {
-        if (queryThrows) throw std::runtime_error("query failed");
-        return false;
-    }
-    InterfacePointer GetInterface(const InterfaceID& asked) override { throw UnknownInterface(asked); }
-    IIterator<IRegion>* GetRegions() override { return &iterator; }
-
-    class Iterator final : public IIterator<IRegion> {
-    public:
-        explicit Iterator(std::vector<CountingRegion*> regions) : regions(std::move(regions)) {}
-        bool Next(std::size_t count) override {
-            position += count;
-            return position >= 1 && position <= regions.size();
-        }
-        void Reset() override { position = 0; }
-        std::size_t Count() const override { return regions.size(); }
-        IRegion* Current() override { return regions.at(position - 1); }
-
-        std::size_t position = 7;  // anywhere: the walk must reset it
-        std::vector<CountingRegion*> regions;
-    };
-    Iterator iterator;
-
-private:
-    bool queryThrows;
-};
 
 TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
     const struct {
@@ -215,16 +141,16 @@ TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<CountingRegion> regions(row.ids.begin(), row.ids.end());
-        std::vector<CountingRegion*> order;
-        for (CountingRegion& region : regions) order.push_back(&region);
-        ForeignCatalog foreign(order, row.queryThrows);
+        std::vector<PlainRegion> regions(row.ids.begin(), row.ids.end());
+        std::vector<IRegion*> order;
+        for (PlainRegion& region : regions) order.push_back(&region);
+        ForeignCatalog foreign(order, {row.queryThrows});
         const UnexpectedErrorCounter errors;
 
         IRegion* found = AsRegion(IRegionCatalog_GetRegion(ToInterface(&foreign), row.asked));
         EXPECT_EQ(errors.Count(), row.unexpectedErrors);
         std::vector<int> idCalls;
-        for (const CountingRegion& region : regions) idCalls.push_back(region.idCalls);
+        for (const PlainRegion& region : regions) idCalls.push_back(region.IdCalls());
         EXPECT_EQ(idCalls, row.idCalls);
         if (!row.found) {
             EXPECT_EQ(found, nullptr);
@@ -232,7 +158,7 @@ TEST(IRegionCatalogGetRegion, WalksACatalogWithoutTheFastLookup) {
         }
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->Id(), row.asked);
-        EXPECT_EQ(foreign.iterator.Current(), found);  // the walk leaves the shared iterator there
+        EXPECT_EQ(foreign.GetRegions()->Current(), found);  // the walk leaves the shared iterator there
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include "Region.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include "fixtures/ForeignCatalog.h"
 #include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
@@ -90,40 +91,17 @@ TEST_F(RegionExports, BoundsOfARegionAreItsInfosIteratorUnmoved) {
     EXPECT_EQ(IRegion_Id(IRegionIterator_Current(bounds)), 2);
 }
 
-// A caller's region without an info: its query either refuses or throws.
-class CallerRegionWithoutInfo final : public IRegion {
-public:
-    explicit CallerRegionWithoutInfo(bool queryThrows) : queryThrows(queryThrows) {}
-
-    bool Supports(const InterfaceID&) const override {
-        ++supportsCalls;
-        if (queryThrows) throw std::runtime_error("query failed");
-        return false;
-    }
-    InterfacePointer GetInterface(const InterfaceID& id) override {
-        ++getInterfaceCalls;
-        throw UnknownInterface(id);
-    }
-    std::int64_t Id() const override { return 9; }
-    std::uint64_t Dimension() const override { return 2; }
-
-    mutable int supportsCalls = 0;
-    int getInterfaceCalls = 0;
-
-private:
-    bool queryThrows;
-};
-
 TEST(RegionExportsOnCallerRegion, RegionWithoutInfoHasNoneAndNoBounds) {
     struct Case {
         const char* name;
-        bool queryThrows;
+        PlainRegion::Throws throws;
         int unexpectedErrorsPerCall;
     };
-    const Case cases[] = {{"Supports refuses", false, 0}, {"Supports throws", true, 1}};
+    const Case cases[] = {{"Supports refuses", PlainRegion::kNever, 0},
+                          {"Supports throws", PlainRegion::kFromSupports, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CallerRegionWithoutInfo region(c.queryThrows);
+        PlainRegion region(9, c.throws);
         const UnexpectedErrorCounter errors;
 
         EXPECT_EQ(IRegion_GetRegionInfo(ToHandle(&region)), nullptr);
@@ -137,8 +115,8 @@ TEST(RegionExportsOnCallerRegion, RegionWithoutInfoHasNoneAndNoBounds) {
             EXPECT_EQ(error.InterfaceKey(), InterfaceIdOf<IRegionInfo>().Key());
         }
         EXPECT_EQ(errors.Count(), 3 * c.unexpectedErrorsPerCall);
-        EXPECT_EQ(region.supportsCalls, 3);
-        EXPECT_EQ(region.getInterfaceCalls, 0);
+        EXPECT_EQ(region.SupportsCalls(), 3);
+        EXPECT_EQ(region.GetInterfaceCalls(), 0);
     }
 }
 

@@ -3,17 +3,19 @@
 # .clang-format, black with pyproject.toml's settings), then lints what has no formatter here: the
 # shell scripts with shellcheck and the explorer page's script with eslint (its config and pinned
 # version in regioncat/explorer/). With --check, changes nothing and fails on any file a formatter
-# would change and on any finding; the test command runs it so.
-#   format.sh [--check]
+# would change and on any finding; the test command runs it so. With --staged, checks the staged
+# content of the staged files alone, as the pre-commit hook (tools/pre-commit) does.
+#   format.sh [--check | --staged]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-check=false
+check=false staged=false
 case "${1:-}" in
 --check) check=true ;;
+--staged) check=true staged=true ;;
 "") ;;
-*) echo "usage: format.sh [--check]" >&2; exit 2 ;;
+*) echo "usage: format.sh [--check | --staged]" >&2; exit 2 ;;
 esac
 
 eslint=regioncat/explorer/node_modules/.bin/eslint
@@ -24,17 +26,43 @@ for tool in clang-format-14 black shellcheck "$eslint"; do
     fi
 done
 
-# Tracked files by name, and those without the extension whose first line names the interpreter.
+# The files to look at: every tracked file, or with --staged the staged ones that are not deletions.
+files() {
+    if $staged; then
+        git diff --cached --name-only --diff-filter=d -- "$@"
+    else
+        git ls-files -- "$@"
+    fi
+}
+
+# Files by name, and those without the extension whose first line names the interpreter.
 tracked() {
     extension=$1 interpreter=$2
-    git ls-files -- "*.$extension"
-    git grep -lI '^#!' | while read -r file; do
+    files "*.$extension"
+    with_interpreter_line | while read -r file; do
         case "${file##*/}" in
         *.*) ;;
-        *) head -n 1 "$file" | grep -Eq "^#!.*[/ ]${interpreter}[0-9.]*( |\$)" && echo "$file" ;;
+        *) if first_line "$file" | grep -Eq "^#!.*[/ ]${interpreter}[0-9.]*( |\$)"; then echo "$file"; fi ;;
         esac
     done
-    return 0
+}
+
+# The text files among files() that hold a line starting with #!.
+with_interpreter_line() {
+    if $staged; then
+        # Each staged path on its own line; xargs runs nothing when none is staged.
+        files | xargs -r git grep --cached -lI '^#!' --
+    else
+        git grep -lI '^#!'
+    fi
+}
+
+first_line() {
+    if $staged; then
+        git show ":$1" | head -n 1
+    else
+        head -n 1 "$1"
+    fi
 }
 
 # eslint finds its config in the folder it runs in.
@@ -42,26 +70,44 @@ lint_explorer() {
     (cd regioncat/explorer && node_modules/.bin/eslint --max-warnings 0 explorer.js)
 }
 
+sources=$(files '*.c' '*.h' '*.cpp' '*.hpp')
+python=$(tracked py python)
+shell=$(tracked sh sh)
+explorer=$(files regioncat/explorer/explorer.js regioncat/explorer/eslint.config.mjs)
+if $staged; then
+    # The staged content, as the commit will hold it, in a scratch copy of the index with the
+    # formatters' settings beside it; the working tree is left alone.
+    scratch=$(mktemp -d)
+    trap 'rm -rf "$scratch"' EXIT
+    # shellcheck disable=SC2086
+    git checkout-index --prefix="$scratch/" -- .clang-format pyproject.toml regioncat/explorer/eslint.config.mjs \
+        regioncat/explorer/explorer.js $sources $python $shell
+    ln -s "$root/regioncat/explorer/node_modules" "$scratch/regioncat/explorer/node_modules"
+    cd "$scratch"
+fi
+
 failed=0
 run() {
     "$@" || failed=1
 }
-sources=$(git ls-files -- '*.c' '*.h' '*.cpp' '*.hpp')
-python=$(tracked py python)
-shell=$(tracked sh sh)
-# Word splitting on purpose: one word per tracked path, none of which holds a space.
+# Word splitting on purpose: one word per path, none of which holds a space. With --staged a list
+# may be empty, and a tool given no file would read its standard input.
 # shellcheck disable=SC2086
 if $check; then
-    run clang-format-14 --dry-run -Werror $sources
-    run black --check $python
+    [ -z "$sources" ] || run clang-format-14 --dry-run -Werror $sources
+    [ -z "$python" ] || run black --check $python
 else
     clang-format-14 -i $sources
     black $python
 fi
 # shellcheck disable=SC2086
-run shellcheck $shell
-run lint_explorer
+[ -z "$shell" ] || run shellcheck $shell
+[ -z "$explorer" ] || run lint_explorer
 if [ "$failed" -ne 0 ]; then
-    echo "format.sh: files to format or findings to fix above (sh tools/format.sh formats)" >&2
+    if $staged; then
+        echo "format.sh: staged files to format or findings to fix above (sh tools/format.sh formats; then git add)" >&2
+    else
+        echo "format.sh: files to format or findings to fix above (sh tools/format.sh formats)" >&2
+    fi
     exit 1
 fi

@@ -24,10 +24,37 @@
 extern "C" {
 #  endif
 
-BEDROCK_API wchar_t* SysAllocString(const wchar_t* text);                         /**< null for null text */
-BEDROCK_API wchar_t* SysAllocStringLen(const wchar_t* text, unsigned int length); /**< null text: zeros */
-BEDROCK_API unsigned int SysStringLen(wchar_t* bstr);                             /**< 0 for null */
-BEDROCK_API void SysFreeString(wchar_t* bstr);                                    /**< null: nothing */
+/**
+ * Makes a BSTR of a NUL-terminated text.
+ *
+ * @param text the text, or null.
+ * @return the new BSTR, freed with SysFreeString; null for null text or when memory runs out.
+ */
+BEDROCK_API wchar_t* SysAllocString(const wchar_t* text);
+
+/**
+ * Makes a BSTR of `length` characters.
+ *
+ * @param text the characters, or null: then the BSTR holds `length` zeros.
+ * @param length the number of characters.
+ * @return the new BSTR, freed with SysFreeString; null when memory runs out.
+ */
+BEDROCK_API wchar_t* SysAllocStringLen(const wchar_t* text, unsigned int length);
+
+/**
+ * The number of characters of a BSTR.
+ *
+ * @param bstr the BSTR, or null.
+ * @return its length in characters; 0 for null.
+ */
+BEDROCK_API unsigned int SysStringLen(wchar_t* bstr);
+
+/**
+ * Frees a BSTR.
+ *
+ * @param bstr the BSTR, or null: then nothing happens.
+ */
+BEDROCK_API void SysFreeString(wchar_t* bstr);
 
 #  ifdef __cplusplus
 }

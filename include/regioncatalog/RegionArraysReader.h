@@ -1,14 +1,15 @@
 /// \file
 /// The arrays library's C++ face, header-only over the C functions of regionarrays.h: a catalog read
-/// into arrays that free themselves, failures as exceptions carrying the library's message and kind.
+/// into arrays that free themselves, failures as exceptions carrying the library's message and kind
+/// (RegionFailureError.h).
 /// Installed as <regioncatalog/RegionArraysReader.h>; link RegionCatalog::regionarrays (pkg-config
 /// regionarrays).
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include <regioncatalog/RegionFailureError.h>
 #include <regioncatalog/regionarrays.h>
 
 namespace Kvr {
@@ -17,17 +18,12 @@ namespace RegionArrays {
 
 /// Thrown when a catalog cannot be read; what() is the library's message, such as
 /// "an object of the catalog threw: ...", and Kind() its kind. Memory that runs out is this error
-/// too, of kind kRegionOutOfMemory.
-class RegionArraysError : public std::runtime_error {
+/// too, of kind kRegionOutOfMemory. Catch Kvr::RegionFailureError to catch it with the tree
+/// builder's.
+class RegionArraysError : public RegionFailureError {
 public:
     /// Carries `message` as what() and `kind` as Kind().
-    RegionArraysError(const std::string& message, RegionFailureKind kind) : std::runtime_error(message), kind(kind) {}
-    /// The kind of the failure (regionfailure.h): kRegionBadArgument, kRegionOutOfMemory or
-    /// kRegionCallerException.
-    RegionFailureKind Kind() const noexcept { return kind; }
-
-private:
-    RegionFailureKind kind;
+    RegionArraysError(const std::string& message, RegionFailureKind kind) : RegionFailureError(message, kind) {}
 };
 
 /// Frees arrays with RCCA_FreeArrays: the deleter of CatalogArraysPtr.

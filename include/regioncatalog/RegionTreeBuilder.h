@@ -1,18 +1,18 @@
 /// \file
 /// The tree builder's C++ face, header-only over the C functions of regiontree.h: a tree that frees
-/// itself, nodes as values, failures as exceptions carrying the builder's message and kind, and a typed
-/// import.
+/// itself, nodes as values, failures as exceptions carrying the builder's message and kind
+/// (RegionFailureError.h), and a typed import into a catalog owner (RegionCatalogOwner.h).
 /// Installed as <regioncatalog/RegionTreeBuilder.h>; link RegionCatalog::regiontree (pkg-config regiontree).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <regioncatalog/RegionCatalogOwner.h>
+#include <regioncatalog/RegionFailureError.h>
 #include <regioncatalog/regiontree.h>
 
 namespace Kvr {
@@ -21,18 +21,13 @@ namespace TreeBuilder {
 
 /// Thrown by every failed call of this face; what() is the builder's message, such as
 /// "id 5 was added with dimension 1; now 2", and Kind() its kind. Memory that runs out in the builder
-/// is this error too, of kind kRegionOutOfMemory.
-class RegionTreeError : public std::runtime_error {
+/// is this error too, of kind kRegionOutOfMemory. Catch Kvr::RegionFailureError to catch it with the
+/// arrays library's.
+class RegionTreeError : public RegionFailureError {
 public:
     /// Carries `message` as what() and `kind` as Kind().
     explicit RegionTreeError(const std::string& message, RegionFailureKind kind = kRegionBadArgument)
-        : std::runtime_error(message), kind(kind) {}
-    /// The kind of the failure (regionfailure.h): kRegionBadArgument, kRegionOutOfMemory or
-    /// kRegionCallerException.
-    RegionFailureKind Kind() const noexcept { return kind; }
-
-private:
-    RegionFailureKind kind;
+        : RegionFailureError(message, kind) {}
 };
 
 /// What the face's inline functions share; not for callers.
@@ -140,31 +135,11 @@ inline void Import(RegionCatalogHandle catalog, const RegionTreeNode& root) {
     CKRC_AddMeshRegion(catalog, root.MeshRegion());
 }
 
-/// A catalog of the library, freed with the object. Catalogs keep the meshes of a tree without owning
-/// them: free a catalog before every tree it imported from (declare the trees first).
-class Catalog {
+/// A catalog of the library (Kvr::Catalog, RegionCatalogOwner.h) that imports the builder's trees.
+class Catalog : public Kvr::Catalog {
 public:
-    /// Throws std::bad_alloc when the catalog cannot be made.
-    Catalog() {
-        if (CKRC_CreateRegionCatalog(&catalog) != kRegionSuccess) throw std::bad_alloc();
-    }
-    ~Catalog() { CKRC_FreeRegionCatalog(catalog); }
-    /// Takes over `other`'s catalog; `other` is left without one (Handle() is null).
-    Catalog(Catalog&& other) noexcept : catalog(std::exchange(other.catalog, nullptr)) {}
-    /// Swaps the catalogs: `other` frees the one this object held.
-    Catalog& operator=(Catalog&& other) noexcept {
-        std::swap(catalog, other.catalog);
-        return *this;
-    }
-    Catalog(const Catalog&) = delete;
-    Catalog& operator=(const Catalog&) = delete;
-
     /// Imports the tree under `root`; exceptions of the catalog pass out.
-    void Import(const RegionTreeNode& root) const { TreeBuilder::Import(catalog, root); }
-    RegionCatalogHandle Handle() const { return catalog; }  ///< for the C functions; this object still owns it
-
-private:
-    RegionCatalogHandle catalog = nullptr;
+    void Import(const RegionTreeNode& root) const { TreeBuilder::Import(Handle(), root); }
 };
 
 /// The data pointer of the node that `region` was imported from, or null for a region the builder

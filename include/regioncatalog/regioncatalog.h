@@ -51,7 +51,7 @@
 extern "C" {
 #endif
 
-/** The status of a CKRC_ or RCTB_ call: kRegionSuccess (0) or kRegionFailure (1). */
+/** The status of a CKRC_, RCTB_ or RCCA_ call: kRegionSuccess (0) or kRegionFailure (1). */
 typedef int32_t RegionStatus;
 /** The two values of RegionStatus. */
 enum { kRegionSuccess = 0, kRegionFailure = 1 };
@@ -73,66 +73,192 @@ typedef struct MeshRegionOpaque* MeshRegionHandle;
 
 /* ---- Catalogs ---------------------------------------------------------------------------- */
 
-/** Makes an empty catalog and writes it to *catalog; free it with CKRC_FreeRegionCatalog.
- * Null `catalog`: makes nothing, fails. Out of memory: makes nothing, writes null, fails. */
+/**
+ * Makes an empty catalog.
+ *
+ * @param catalog receives the catalog, freed with CKRC_FreeRegionCatalog; receives null when memory
+ *        runs out. Null: makes nothing, fails.
+ * @return kRegionSuccess, or kRegionFailure when `catalog` is null or memory runs out (nothing made).
+ */
 RC_EXPORT RegionStatus CKRC_CreateRegionCatalog(RegionCatalogHandle* catalog);
-/** Makes an empty catalog; free it with FREE_IRegionCatalog. Out of memory: null. */
+
+/**
+ * Makes an empty catalog.
+ *
+ * @return the catalog, freed with FREE_IRegionCatalog; null when memory runs out.
+ */
 RC_EXPORT RegionCatalogInterface GET_IRegionCatalog(void);
-/** Frees a catalog and everything it handed out. Null: nothing happens. */
+
+/**
+ * Frees a catalog and everything it handed out.
+ *
+ * @param catalog the catalog, or null: then nothing happens.
+ */
 RC_EXPORT void CKRC_FreeRegionCatalog(RegionCatalogHandle catalog);
-/** The same as CKRC_FreeRegionCatalog. Null: nothing happens. */
+
+/**
+ * The same as CKRC_FreeRegionCatalog.
+ *
+ * @param catalog the catalog, or null: then nothing happens.
+ */
 RC_EXPORT void FREE_IRegionCatalog(RegionCatalogInterface catalog);
-/** Writes the catalog's interface, the same address. Null `catalog`: writes null. Null `out`: does
- * nothing. */
+
+/**
+ * Writes the catalog's interface, the same address.
+ *
+ * @param catalog the catalog; null writes null.
+ * @param out receives the interface. Null: nothing happens.
+ */
 RC_EXPORT void CKRC_GetIRegionCatalog(RegionCatalogHandle catalog, RegionCatalogInterface* out);
-/** Writes the catalog's one iterator, neither reset nor moved. Null `catalog`: writes null, fails.
- * Null `out`: fails, nothing written. The iterator stands at the end until its first
- * IRegionIterator_Reset. */
+
+/**
+ * Writes the catalog's one iterator, neither reset nor moved. The iterator stands at the end until
+ * its first IRegionIterator_Reset.
+ *
+ * @param catalog the catalog; null writes null and fails.
+ * @param out receives the iterator. Null: fails, nothing written.
+ * @return kRegionSuccess, or kRegionFailure when an argument is null.
+ */
 RC_EXPORT RegionStatus CKRC_GetRegions(RegionCatalogHandle catalog, RegionIteratorHandle* out);
-/** Writes the region whose 64-bit id is `id`, or null (and fails) when there is none. Null
- * `catalog`: writes null, fails. Null `out`: fails, nothing written. */
+
+/**
+ * Writes the region whose 64-bit id is `id`.
+ *
+ * @param catalog the catalog; null writes null and fails.
+ * @param id the region's id.
+ * @param out receives the region, or null when there is none. Null: fails, nothing written.
+ * @return kRegionSuccess, or kRegionFailure when there is no such region or an argument is null.
+ */
 RC_EXPORT RegionStatus CKRC_GetRegion(RegionCatalogHandle catalog, int64_t id, RegionHandle* out);
-/** The catalog's one iterator. Null `catalog`: null. */
+
+/**
+ * The catalog's one iterator.
+ *
+ * @param catalog the catalog, or null.
+ * @return the iterator; null for a null `catalog`.
+ */
 RC_EXPORT RegionIteratorHandle IRegionCatalog_GetRegions(RegionCatalogInterface catalog);
 
 /* ---- Regions, infos, iterators ----------------------------------------------------------- */
 
-/** The region's id. Null `region`: 0. */
+/**
+ * The region's id.
+ *
+ * @param region the region, or null.
+ * @return the id; 0 for a null `region`.
+ */
 RC_EXPORT int64_t IRegion_Id(RegionHandle region);
-/** The region's dimension. Null `region`: 0. */
+
+/**
+ * The region's dimension.
+ *
+ * @param region the region, or null.
+ * @return the dimension; 0 for a null `region`.
+ */
 RC_EXPORT uint64_t IRegion_Dimension(RegionHandle region);
-/** The region's info, or null when it has none or `region` is null. */
+
+/**
+ * The region's info.
+ *
+ * @param region the region, or null.
+ * @return the info, or null when it has none or `region` is null.
+ */
 RC_EXPORT RegionInfoHandle IRegion_GetRegionInfo(RegionHandle region);
-/** The region's result catalog, or null when it has none or `region` is null. */
+
+/**
+ * The region's result catalog.
+ *
+ * @param region the region, or null.
+ * @return the result catalog, or null when it has none or `region` is null.
+ */
 RC_EXPORT ResultCatalogHandle IRegion_GetResultCatalog(RegionHandle region);
-/** The iterator over the regions that bound `region`; throws UnknownInterface if it has no info, as
- * a null `region` has none. */
+
+/**
+ * The iterator over the regions that bound `region`.
+ *
+ * @param region the region; one without an info, as a null `region` is, throws UnknownInterface.
+ * @return the iterator of the region's info.
+ */
 RC_EXPORT RegionIteratorHandle IRegion_GetBounds(RegionHandle region);
-/** The info's one iterator over its bounding regions, neither reset nor moved. Null `info`: null. */
+
+/**
+ * The info's one iterator over its bounding regions, neither reset nor moved.
+ *
+ * @param info the info, or null.
+ * @return the iterator; null for a null `info`.
+ */
 RC_EXPORT RegionIteratorHandle IRegionInfo_GetBoundingRegions(RegionInfoHandle info);
-/** The name as a new BSTR; the caller frees it with SysFreeString. Null `info`: null, no BSTR. */
+
+/**
+ * The region's name.
+ *
+ * @param info the info, or null.
+ * @return the name as a new BSTR, which the caller frees with SysFreeString; null, and no BSTR,
+ *         for a null `info`.
+ */
 RC_EXPORT wchar_t* IRegionInfo_GetName(RegionInfoHandle info);
-/** The same function as IRegionInfo_GetName: it hands out the name. */
+
+/**
+ * The same function as IRegionInfo_GetName: it hands out the name.
+ *
+ * @param info the info, or null.
+ * @return the name as a new BSTR, as IRegionInfo_GetName answers it.
+ */
 RC_EXPORT wchar_t* IRegionInfo_GetDisplayName(RegionInfoHandle info);
-/** Moves one element on; true when the iterator then stands on a region. Null `iterator`: false. */
+
+/**
+ * Moves one element on.
+ *
+ * @param iterator the iterator, or null.
+ * @return true when the iterator then stands on a region; false for a null `iterator`.
+ */
 RC_EXPORT bool IRegionIterator_Next(RegionIteratorHandle iterator);
-/** Back to the start. Null `iterator`: nothing happens. */
+
+/**
+ * Back to the start.
+ *
+ * @param iterator the iterator, or null: then nothing happens.
+ */
 RC_EXPORT void IRegionIterator_Reset(RegionIteratorHandle iterator);
-/** The number of regions in the whole sequence, whatever the position. Null `iterator`: 0. */
+
+/**
+ * The number of regions in the whole sequence, whatever the position.
+ *
+ * @param iterator the iterator, or null.
+ * @return the number of regions; 0 for a null `iterator`.
+ */
 RC_EXPORT size_t IRegionIterator_Count(RegionIteratorHandle iterator);
-/** The region stood on; throws badRegionException when it stands on none, as a null `iterator`
- * does: it never answers null. */
+
+/**
+ * The region stood on.
+ *
+ * @param iterator the iterator; one that stands on no region, as a null `iterator` does, throws
+ *        badRegionException.
+ * @return the region, never null.
+ */
 RC_EXPORT RegionHandle IRegionIterator_Current(RegionIteratorHandle iterator);
 
 /* ---- Import and lookup ------------------------------------------------------------------- */
 
-/** Imports the tree under `root` into a catalog of this library: one region per new id. Null
- * `catalog` or null `root`: fails, calls nothing, changes nothing; it fails in no other case.
- * Exceptions of the caller's objects pass out after what was imported so far stays registered. */
+/**
+ * Imports the tree under `root` into a catalog of this library: one region per new id. Exceptions
+ * of the caller's objects pass out after what was imported so far stays registered.
+ *
+ * @param catalog the catalog; null fails, calls nothing, changes nothing.
+ * @param root the root of the caller's mesh-region tree; null fails, calls nothing, changes nothing.
+ * @return kRegionSuccess, or kRegionFailure when an argument is null; it fails in no other case.
+ */
 RC_EXPORT RegionStatus CKRC_AddMeshRegion(RegionCatalogHandle catalog, MeshRegionHandle root);
-/** The region with this 64-bit id in a catalog of any implementation, or null. A null catalog
- * throws std::invalid_argument ("pRegionCatalog"). A catalog without the fast lookup is walked with
- * its own shared iterator. */
+
+/**
+ * The region with this 64-bit id in a catalog of any implementation. A catalog without the fast
+ * lookup is walked with its own shared iterator.
+ *
+ * @param catalog a catalog of any implementation; null throws std::invalid_argument
+ *        ("pRegionCatalog").
+ * @param id the region's id.
+ * @return the region, or null when there is none.
+ */
 RC_EXPORT RegionHandle IRegionCatalog_GetRegion(RegionCatalogInterface catalog, int64_t id);
 
 #ifdef __cplusplus

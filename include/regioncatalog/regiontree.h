@@ -57,50 +57,127 @@ typedef struct RegionTreeOpaque* RegionTreeHandle;
 /** One node of a tree, owned by the tree. */
 typedef struct RegionTreeNodeOpaque* RegionTreeNodeHandle;
 
-/** Makes an empty tree and writes it to *tree; free it with RCTB_FreeTree. */
+/**
+ * Makes an empty tree.
+ *
+ * @param tree receives the tree, freed with RCTB_FreeTree.
+ * @return kRegionSuccess, or kRegionFailure when `tree` is null or memory runs out.
+ */
 RCTB_EXPORT RegionStatus RCTB_CreateTree(RegionTreeHandle* tree);
-/** Frees the tree with all its nodes and meshes. Null: nothing happens. */
+
+/**
+ * Frees the tree with all its nodes and meshes.
+ *
+ * @param tree the tree, or null: then nothing happens.
+ */
 RCTB_EXPORT void RCTB_FreeTree(RegionTreeHandle tree);
-/** The message of the tree's last failed call, "" if none; owned by the tree, valid until the next
- * call on it. Null tree: the last failure of a call on this thread that had no tree to record it in.
- * Never null itself. */
+
+/**
+ * The message of the tree's last failed call.
+ *
+ * @param tree the tree; null: the last failure of a call on this thread that had no tree to record
+ *        it in.
+ * @return the message, "" if none; owned by the tree, valid until the next call on it. Never null.
+ */
 RCTB_EXPORT const char* RCTB_LastError(RegionTreeHandle tree);
-/** The kind of the failure that RCTB_LastError(tree) describes, kRegionNoFailure if none; the same
- * null-tree rule. */
+
+/**
+ * The kind of the failure that RCTB_LastError(tree) describes.
+ *
+ * @param tree the tree; null: as for RCTB_LastError.
+ * @return the kind, kRegionNoFailure if none.
+ */
 RCTB_EXPORT RegionFailureKind RCTB_LastErrorKind(RegionTreeHandle tree);
 
-/** Adds the node `id` (any 32-bit value) of `dimension` and writes it to *node. An id already in the
- * tree with the same dimension answers that same node; with another dimension the call fails
- * ("id 5 was added with dimension 1; now 2"). */
+/**
+ * Adds a node. An id already in the tree with the same dimension answers that same node; with
+ * another dimension the call fails ("id 5 was added with dimension 1; now 2").
+ *
+ * @param tree the tree.
+ * @param id the node's id, any 32-bit value.
+ * @param dimension the node's dimension.
+ * @param node receives the node.
+ * @return kRegionSuccess, or kRegionFailure on a null argument, an id taken with another dimension
+ *         or when memory runs out.
+ */
 RCTB_EXPORT RegionStatus RCTB_AddNode(RegionTreeHandle tree, int32_t id, uint16_t dimension,
                                       RegionTreeNodeHandle* node);
-/** Appends `child` to `parent`'s sub-regions, in call order. Repeats, links to itself and links to
- * ancestors are allowed, as the catalog accepts them. A node of another tree: failure. */
+
+/**
+ * Appends `child` to `parent`'s sub-regions, in call order. Repeats, links to itself and links to
+ * ancestors are allowed, as the catalog accepts them.
+ *
+ * @param tree the tree.
+ * @param parent a node of the tree; a node of another tree fails.
+ * @param child a node of the tree; a node of another tree fails.
+ * @return kRegionSuccess, or kRegionFailure.
+ */
 RCTB_EXPORT RegionStatus RCTB_LinkNodes(RegionTreeHandle tree, RegionTreeNodeHandle parent, RegionTreeNodeHandle child);
-/** Attaches an opaque caller pointer to the node; every node starts with null. */
+
+/**
+ * Attaches an opaque caller pointer to the node; every node starts with null.
+ *
+ * @param tree the tree.
+ * @param node a node of the tree.
+ * @param data the caller's pointer, never read or freed by the tree.
+ * @return kRegionSuccess, or kRegionFailure.
+ */
 RCTB_EXPORT RegionStatus RCTB_SetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void* data);
-/** Writes the node's caller pointer to *data. */
+
+/**
+ * Writes the node's caller pointer.
+ *
+ * @param tree the tree.
+ * @param node a node of the tree.
+ * @param data receives the pointer set by RCTB_SetNodeData, or null.
+ * @return kRegionSuccess, or kRegionFailure.
+ */
 RCTB_EXPORT RegionStatus RCTB_GetNodeData(RegionTreeHandle tree, RegionTreeNodeHandle node, void** data);
-/** Writes the node as the root that CKRC_AddMeshRegion imports; valid while the tree lives. */
+
+/**
+ * Writes the node as the root that CKRC_AddMeshRegion imports.
+ *
+ * @param tree the tree.
+ * @param node a node of the tree.
+ * @param root receives the root, valid while the tree lives.
+ * @return kRegionSuccess, or kRegionFailure.
+ */
 RCTB_EXPORT RegionStatus RCTB_GetMeshRegion(RegionTreeHandle tree, RegionTreeNodeHandle node, MeshRegionHandle* root);
 
-/** The bulk form: adds `count` entries in one pass, linear in entries plus links. Entry i has ids[i]
+/**
+ * The bulk form: adds `count` entries in one pass, linear in entries plus links. Entry i has ids[i]
  * and dimensions[i]; its children are the entries childIndices[childOffsets[i] .. childOffsets[i+1]),
- * each index below `count`, appended in that order. childOffsets has count + 1 entries, starts at 0
- * and never decreases; childIndices may be null when childOffsets[count] is 0, and ids and dimensions
- * when count is 0. Ids resolve as in RCTB_AddNode: a repeated id with the same dimension is the same
- * node, also one already in the tree, and its links are appended.
+ * each index below `count`, appended in that order. Ids resolve as in RCTB_AddNode: a repeated id
+ * with the same dimension is the same node, also one already in the tree, and its links are
+ * appended.
+ *
  * Everything is checked before anything is made: on failure (a null array with a non-zero size,
  * offsets that do not start at 0 or decrease, a child index out of range, an id taken with another
- * dimension) nothing is made and the message names the entry. `nodes`, when not null, receives the
- * node of each entry (count handles) on success. */
+ * dimension) nothing is made and the message names the entry.
+ *
+ * @param tree the tree.
+ * @param count the number of entries.
+ * @param ids count ids; may be null when count is 0.
+ * @param dimensions count dimensions; may be null when count is 0.
+ * @param childOffsets count + 1 offsets into childIndices, starting at 0 and never decreasing.
+ * @param childIndices childOffsets[count] entry indices; may be null when childOffsets[count] is 0.
+ * @param nodes when not null, receives the node of each entry (count handles) on success; left as
+ *        it was on failure.
+ * @return kRegionSuccess, or kRegionFailure.
+ */
 RCTB_EXPORT RegionStatus RCTB_AddNodes(RegionTreeHandle tree, size_t count, const int32_t* ids,
                                        const uint16_t* dimensions, const size_t* childOffsets,
                                        const size_t* childIndices, RegionTreeNodeHandle* nodes);
 
-/** Writes the caller pointer of the node that `region` was imported from, for any RegionHandle of a
- * catalog that imported a builder tree (the region's mesh is the node's). A region the builder did
- * not make, or a null region: writes null and fails. */
+/**
+ * Writes the caller pointer of the node that `region` was imported from, for any RegionHandle of a
+ * catalog that imported a builder tree (the region's mesh is the node's).
+ *
+ * @param region a region imported from a builder tree; a region the builder did not make, or null,
+ *        writes null and fails.
+ * @param data receives the node's caller pointer.
+ * @return kRegionSuccess, or kRegionFailure.
+ */
 RCTB_EXPORT RegionStatus RCTB_GetRegionNodeData(RegionHandle region, void** data);
 
 #ifdef __cplusplus

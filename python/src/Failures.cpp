@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include <regioncatalog/RegionArraysReader.h>
+#include <regioncatalog/RegionFailureError.h>
 #include <regioncatalog/RegionTreeBuilder.h>
 
 namespace py = pybind11;
@@ -35,9 +36,7 @@ void SetPythonError(std::exception_ptr thrown) {
         error.restore();
     } catch (const py::builtin_exception& error) {
         error.set_error();
-    } catch (const Kvr::TreeBuilder::RegionTreeError& error) {
-        PyErr_SetString(ExceptionOfKind(error.Kind()), error.what());
-    } catch (const Kvr::RegionArrays::RegionArraysError& error) {
+    } catch (const Kvr::RegionFailureError& error) {
         PyErr_SetString(ExceptionOfKind(error.Kind()), error.what());
     } catch (const std::bad_alloc&) {
         PyErr_SetString(PyExc_MemoryError, "out of memory");

@@ -43,21 +43,24 @@ const std::shared_ptr<const Snapshot>& CatalogState::Current() {
 }
 
 void CatalogState::Import(const std::vector<Node>& roots) {
-    for (const Node& root : roots) {
-        if (std::find(trees.begin(), trees.end(), root.tree) == trees.end()) trees.push_back(root.tree);
-    }
-    // Also when an import throws: what it registered stays.
-    snapshot.reset();
-    ++generation;
-    for (const Node& root : roots)
-        catalog.Import(Kvr::TreeBuilder::RegionTreeNode(root.tree->tree.Handle(), root.handle));
+    for (const Node& root : roots) Keep(root.tree);
+    for (const Node& root : roots) ImportRoot(*root.tree, root.handle);
 }
 
 void CatalogState::Import(const std::shared_ptr<TreeState>& tree, const std::vector<RegionTreeNodeHandle>& roots) {
+    Keep(tree);
+    for (RegionTreeNodeHandle root : roots) ImportRoot(*tree, root);
+}
+
+void CatalogState::Keep(const std::shared_ptr<TreeState>& tree) {
     if (std::find(trees.begin(), trees.end(), tree) == trees.end()) trees.push_back(tree);
+}
+
+void CatalogState::ImportRoot(const TreeState& tree, RegionTreeNodeHandle root) {
+    // Before the import: what it registers stays also when it throws.
     snapshot.reset();
     ++generation;
-    for (RegionTreeNodeHandle root : roots) catalog.Import(Kvr::TreeBuilder::RegionTreeNode(tree->tree.Handle(), root));
+    catalog.Import(Kvr::TreeBuilder::RegionTreeNode(tree.tree.Handle(), root));
 }
 
 std::vector<IRegion*> BoundsOf(IRegion* region) {

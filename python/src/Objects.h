@@ -78,6 +78,11 @@ struct CatalogState {
     // Imports each root, keeping its tree alive first.
     void Import(const std::vector<Node>& roots);
     void Import(const std::shared_ptr<TreeState>& tree, const std::vector<RegionTreeNodeHandle>& roots);
+
+private:
+    void Keep(const std::shared_ptr<TreeState>& tree);
+    // The one change the package makes to the catalog: each import starts a generation.
+    void ImportRoot(const TreeState& tree, RegionTreeNodeHandle root);
 };
 
 // The region's bounding regions through its interfaces, in their iterator's order.

@@ -15,7 +15,7 @@
 namespace py = pybind11;
 
 using Kvr::Companions::AsRegion;
-using Kvr::Companions::ToRegionHandle;
+using Kvr::Companions::ToHandle;
 using Kvr::DataInterfaces::IRegion;
 using Kvr::DataInterfaces::IRegionInfo;
 
@@ -70,10 +70,16 @@ PyObject* NewRegion(PyObject* catalog, CatalogState* state, IRegion* region, std
 
 RegionObject* AsRegionObject(PyObject* object) { return reinterpret_cast<RegionObject*>(object); }
 
+// Whether the region's remembered position is its place in `snapshot` (null when the catalog has not
+// been read since it changed): the position was found in the snapshot of the same generation.
+bool PositionHolds(const RegionObject* self, const Snapshot* snapshot) {
+    return snapshot != nullptr && self->position != kNoPosition && self->generation == snapshot->generation;
+}
+
 // The region's position in `snapshot`, found through the catalog order (ids ascending as unsigned)
 // and remembered when not known; kNoPosition for a region the snapshot does not hold.
 std::size_t PositionIn(RegionObject* self, const Snapshot& snapshot) {
-    if (self->position != kNoPosition && self->generation == snapshot.generation) return self->position;
+    if (PositionHolds(self, &snapshot)) return self->position;
     const RegionCatalogArrays& arrays = *snapshot.arrays;
     const auto key = static_cast<std::uint64_t>(self->region->Id());
     const std::int64_t* found =
@@ -165,16 +171,14 @@ bool WarnedOfOldName(const char* old, const char* now) {
 PyObject* GetId(PyObject* object, void*) {
     RegionObject* self = AsRegionObject(object);
     const Snapshot* snapshot = self->state->snapshot.get();
-    if (snapshot != nullptr && self->position != kNoPosition && self->generation == snapshot->generation)
-        return PyLong_FromLongLong(snapshot->arrays->ids[self->position]);
+    if (PositionHolds(self, snapshot)) return PyLong_FromLongLong(snapshot->arrays->ids[self->position]);
     return PyLong_FromLongLong(self->region->Id());
 }
 
 PyObject* GetDimension(PyObject* object, void*) {
     RegionObject* self = AsRegionObject(object);
     const Snapshot* snapshot = self->state->snapshot.get();
-    if (snapshot != nullptr && self->position != kNoPosition && self->generation == snapshot->generation)
-        return PyLong_FromUnsignedLongLong(snapshot->arrays->dimensions[self->position]);
+    if (PositionHolds(self, snapshot)) return PyLong_FromUnsignedLongLong(snapshot->arrays->dimensions[self->position]);
     return PyLong_FromUnsignedLongLong(self->region->Dimension());
 }
 
@@ -188,8 +192,7 @@ PyObject* GetName(RegionObject* self, bool display) {
 
 PyObject* GetData(PyObject* object, void*) {
     void* data = nullptr;
-    if (RCTB_GetRegionNodeData(ToRegionHandle(AsRegionObject(object)->region), &data) != kRegionSuccess ||
-        data == nullptr)
+    if (RCTB_GetRegionNodeData(ToHandle(AsRegionObject(object)->region), &data) != kRegionSuccess || data == nullptr)
         Py_RETURN_NONE;
     // The node's tree holds a reference, and the catalog holds the tree.
     PyObject* attached = static_cast<PyObject*>(data);

@@ -1,5 +1,6 @@
-// eslint for the explorer page's script (tools/format.sh runs it): the recommended rules, for a
-// classic script in a browser, after the graph library that the page loads before it.
+// eslint for the explorer page's script (tools/format.sh runs it): the recommended rules and lines of
+// at most 120 columns, for a classic script in a browser, after the graph library that the page loads
+// before it.
 import js from '@eslint/js';
 import globals from 'globals';
 
@@ -12,5 +13,7 @@ export default [
       sourceType: 'script',
       globals: {...globals.browser, cytoscape: 'readonly'},
     },
+    // The width of the C and C++ sources (.clang-format).
+    rules: {'max-len': ['error', {code: 120}]},
   },
 ];

@@ -61,7 +61,8 @@
   }
 
   function groupTitle(group) {
-    return (group.name ? '"' + group.name + '"' : 'unnamed') + ' (' + kindOf(group.dimension) + ' group ' + group.tag + ')';
+    const name = group.name ? '"' + group.name + '"' : 'unnamed';
+    return name + ' (' + kindOf(group.dimension) + ' group ' + group.tag + ')';
   }
 
   // A model's regions carry their entity's tag; a catalog document's need not.
@@ -104,7 +105,9 @@
       }
       for (const group of region.physicalGroups) {
         const key = group.dimension + ':' + group.tag;
-        if (!groups.has(key)) groups.set(key, {key: key, dimension: group.dimension, tag: group.tag, name: group.name, members: []});
+        if (!groups.has(key)) {
+          groups.set(key, {key: key, dimension: group.dimension, tag: group.tag, name: group.name, members: []});
+        }
         groups.get(key).members.push(region.id);
       }
     }
@@ -151,7 +154,8 @@
 
   function shownByFilters(shown) {
     if (state.hiddenDimensions.has(shown.dimension)) return false;
-    return !state.groupFilter || shown.physicalGroups.some((group) => group.dimension + ':' + group.tag === state.groupFilter);
+    return !state.groupFilter ||
+      shown.physicalGroups.some((group) => group.dimension + ':' + group.tag === state.groupFilter);
   }
 
   // An id, dim:tag, or a name: an entity's (whole, or the last part of a path) or a physical group's,
@@ -164,7 +168,8 @@
     const dimensionTag = /^(\d+)\s*:\s*(-?\d+)$/.exec(text);
     if (dimensionTag) {
       const id = index.byDimensionTag.get(Number(dimensionTag[1]) + ':' + Number(dimensionTag[2]));
-      return id !== undefined ? {ids: [id]} : {problem: 'No ' + kindOf(Number(dimensionTag[1])) + ' of tag ' + dimensionTag[2] + '.'};
+      if (id !== undefined) return {ids: [id]};
+      return {problem: 'No ' + kindOf(Number(dimensionTag[1])) + ' of tag ' + dimensionTag[2] + '.'};
     }
     const key = text.toLowerCase();
     const named = index.byEntityName.get(key) || [];
@@ -252,7 +257,8 @@
         if (shape.width <= labelFont.widestNode || size <= labelFont.smallest) break;
         size -= 0.5;
       }
-      labels.set(shown.id, {text: lines.join('\n'), size: size, width: Math.max(84, shape.width), height: shape.height});
+      labels.set(shown.id,
+        {text: lines.join('\n'), size: size, width: Math.max(84, shape.width), height: shape.height});
     }
     return labels;
   }
@@ -275,12 +281,15 @@
       style: [
         {selector: 'node[label]', style: {
           'label': 'data(label)', 'text-wrap': 'wrap', 'text-max-width': 'data(width)', 'text-valign': 'center',
-          'text-halign': 'center', 'font-family': fontFamily, 'font-size': 'data(fontSize)', 'line-height': labelFont.lineHeight,
+          'text-halign': 'center', 'font-family': fontFamily, 'font-size': 'data(fontSize)',
+          'line-height': labelFont.lineHeight,
           'color': '#fff', 'width': 'data(width)', 'height': 'data(height)', 'border-width': 0}},
         ...palette.map((colour, dimension) => ({selector: 'node.dimension-' + dimension,
           style: {'background-color': colour, 'shape': shapes[dimension]}})),
-        {selector: 'node.selected', style: {'border-width': 4, 'border-color': cssProperty('--ink'), 'font-weight': 'bold'}},
-        {selector: 'edge', style: {'width': 1.2, 'line-color': cssProperty('--edge'), 'curve-style': 'straight', 'edge-distances': 'endpoints'}},
+        {selector: 'node.selected',
+          style: {'border-width': 4, 'border-color': cssProperty('--ink'), 'font-weight': 'bold'}},
+        {selector: 'edge', style: {'width': 1.2, 'line-color': cssProperty('--edge'), 'curve-style': 'straight',
+          'edge-distances': 'endpoints'}},
         {selector: 'edge.routed', style: {'curve-style': 'segments'}},
         {selector: 'edge.touches-selection', style: {'width': 2, 'line-color': cssProperty('--edge-selected')}},
         {selector: '.anchor', style: {'opacity': 0, 'events': 'no', 'width': 1, 'height': 1}},
@@ -310,16 +319,19 @@
     for (let dimension = top; dimension >= bottom; dimension--) {
       elements.push({group: 'nodes', data: {id: 'anchor' + dimension}, classes: 'anchor'});
       if (dimension < top) {
-        elements.push({group: 'edges', data: {source: 'anchor' + (dimension + 1), target: 'anchor' + dimension}, classes: 'anchor'});
+        elements.push({group: 'edges', data: {source: 'anchor' + (dimension + 1), target: 'anchor' + dimension},
+          classes: 'anchor'});
       }
     }
     const drawnIds = new Set(drawn.map((shown) => shown.id));
     for (const shown of drawn) {
       const boundedDrawn = shown.boundedRegions.some((id) => drawnIds.has(id));
       if (shown.dimension < top && !boundedDrawn) {
-        elements.push({group: 'edges', data: {source: 'anchor' + (shown.dimension + 1), target: String(shown.id)}, classes: 'anchor'});
+        elements.push({group: 'edges', data: {source: 'anchor' + (shown.dimension + 1), target: String(shown.id)},
+          classes: 'anchor'});
       } else if (shown.dimension === top) {
-        elements.push({group: 'edges', data: {source: String(shown.id), target: 'anchor' + (top - 1)}, classes: 'anchor'});
+        elements.push({group: 'edges', data: {source: String(shown.id), target: 'anchor' + (top - 1)},
+          classes: 'anchor'});
       }
     }
     return elements;
@@ -339,7 +351,8 @@
     nodes.forEach((node) => addTo(bands, node.data('dimension'), node));
     const topDown = [...bands.keys()].sort((a, b) => b - a);
     const columnWidth = grid.columnGap + Math.max(...nodes.map((node) => node.outerWidth()));
-    const bandHeight = new Map(topDown.map((dimension) => [dimension, Math.max(...bands.get(dimension).map((node) => node.outerHeight()))]));
+    const bandHeight = new Map(topDown.map((dimension) =>
+      [dimension, Math.max(...bands.get(dimension).map((node) => node.outerHeight()))]));
     const widest = Math.max(...[...bands.values()].map((band) => band.length));
     const heightWith = (columns) => topDown.reduce((sum, dimension) => {
       const rows = Math.ceil(bands.get(dimension).length / columns);
@@ -347,7 +360,9 @@
     }, (topDown.length - 1) * grid.bandGap);
     let columns = 1;
     for (let tried = 2; tried <= widest; tried++) {
-      if (fitZoom(tried * columnWidth, heightWith(tried)) > fitZoom(columns * columnWidth, heightWith(columns))) columns = tried;
+      if (fitZoom(tried * columnWidth, heightWith(tried)) > fitZoom(columns * columnWidth, heightWith(columns))) {
+        columns = tried;
+      }
     }
     const rows = [];
     const places = [];
@@ -381,7 +396,8 @@
     };
     const sizeOf = (shelves) => ({
       width: Math.max(...shelves.map((shelf) => shelf.reduce((sum, plan) => sum + plan.width, 0))),
-      height: shelves.reduce((sum, shelf) => sum + Math.max(...shelf.map((plan) => plan.height)), 0) + (shelves.length - 1) * grid.bandGap,
+      height: shelves.reduce((sum, shelf) => sum + Math.max(...shelf.map((plan) => plan.height)), 0) +
+        (shelves.length - 1) * grid.bandGap,
     });
     let best = shelvesOf(plans.length);
     for (let perShelf = plans.length - 1; perShelf >= 1; perShelf--) {
@@ -393,7 +409,8 @@
     for (const shelf of best) {
       let left = 0;
       for (const plan of shelf) {
-        const block = {left: left, columnWidth: plan.columnWidth, rows: plan.rows.map((row) => ({top: top + row.top, bottom: top + row.bottom}))};
+        const rows = plan.rows.map((row) => ({top: top + row.top, bottom: top + row.bottom}));
+        const block = {left: left, columnWidth: plan.columnWidth, rows: rows};
         for (const place of plan.places) {
           place.node.position({x: left + place.x, y: top + place.y});
           place.node.scratch('place', {block: block, row: place.row});
@@ -451,7 +468,8 @@
       // distance from that line.
       const along = {x: to.x - from.x, y: to.y - from.y};
       const length = Math.hypot(along.x, along.y) || 1;
-      const weights = path.map((point) => Math.round(10000 * ((point.x - from.x) * along.x + (point.y - from.y) * along.y) / (length * length)) / 10000);
+      const weights = path.map((point) =>
+        Math.round(10000 * ((point.x - from.x) * along.x + (point.y - from.y) * along.y) / (length * length)) / 10000);
       const distances = path.map((point) => px(((point.y - from.y) * along.x - (point.x - from.x) * along.y) / length));
       edge.addClass('routed');
       edge.style({'segment-weights': weights, 'segment-distances': distances});
@@ -464,15 +482,16 @@
     const elements = [];
     for (const shown of drawn) {
       const label = labels.get(shown.id);
-      elements.push({group: 'nodes', data: {id: String(shown.id), region: shown.id, dimension: shown.dimension, label: label.text,
-        fontSize: label.size, width: label.width, height: label.height},
+      elements.push({group: 'nodes', data: {id: String(shown.id), region: shown.id, dimension: shown.dimension,
+        label: label.text, fontSize: label.size, width: label.width, height: label.height},
         classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '')});
     }
     for (const shown of drawn) {
       for (const bounding of shown.boundingRegions) {
         if (!drawnIds.has(bounding)) continue;
         const touches = selectedIds.has(shown.id) || selectedIds.has(bounding);
-        elements.push({group: 'edges', data: {id: shown.id + '>' + bounding, source: String(shown.id), target: String(bounding)},
+        elements.push({group: 'edges',
+          data: {id: shown.id + '>' + bounding, source: String(shown.id), target: String(bounding)},
           classes: touches ? 'touches-selection' : ''});
       }
     }
@@ -482,7 +501,8 @@
       graph.add(anchorElements(drawn));
     });
     // Dagre gives the order within each dimension that crosses fewest edges; the grid gives the places.
-    graph.layout({name: 'dagre', rankDir: 'TB', nodeSep: 14, rankSep: 70, edgeSep: 8, fit: false, animate: false}).run();
+    graph.layout({name: 'dagre', rankDir: 'TB', nodeSep: 14, rankSep: 70, edgeSep: 8, fit: false, animate: false})
+      .run();
     graph.remove('.anchor');
     // The header's height changes with its controls and messages: the graph's size is read again.
     graph.resize();
@@ -589,8 +609,9 @@
   }
 
   function showRegionDetails(shown) {
+    const none = () => element('span', {className: 'none', textContent: 'none'});
     const groupsOfRegion = shown.physicalGroups.length === 0
-      ? element('span', {className: 'none', textContent: 'none'})
+      ? none()
       : element('ul', {className: 'ids'}, shown.physicalGroups.map((group) =>
           element('li', {}, [groupButton(index.groups.get(group.dimension + ':' + group.tag))])));
     dom.details.replaceChildren(
@@ -598,9 +619,9 @@
       definitionList([
         ['id', String(shown.id)],
         ['dimension', shown.dimension + ' (' + kindOf(shown.dimension) + ')'],
-        ['tag', shown.tag === undefined ? element('span', {className: 'none', textContent: 'none'}) : String(shown.tag)],
+        ['tag', shown.tag === undefined ? none() : String(shown.tag)],
         ['name', shown.name],
-        ['entity name', shown.entityName ? shown.entityName : element('span', {className: 'none', textContent: 'none'})],
+        ['entity name', shown.entityName ? shown.entityName : none()],
         ['physical groups', groupsOfRegion],
       ]),
       element('h3', {textContent: 'Bounding regions (' + shown.boundingRegions.length + ')'}),
@@ -625,7 +646,8 @@
 
   function showOverviewDetails() {
     const legend = element('ul', {className: 'ids'}, index.dimensions.map((dimension) =>
-      element('li', {className: 'swatch-' + dimension, textContent: ' ' + countText(model.counts[dimension], dimension) + ' '})));
+      element('li',
+        {className: 'swatch-' + dimension, textContent: ' ' + countText(model.counts[dimension], dimension) + ' '})));
     dom.details.replaceChildren(
       element('h2', {tabIndex: -1, textContent: 'No region selected'}),
       element('p', {textContent: 'Search above, or click a region in the graph or in the summary' +
@@ -672,7 +694,8 @@
   }
 
   function table(headings, rows) {
-    const head = element('tr', {}, headings.map(([text, numeric]) => element('th', {textContent: text, className: numeric ? 'number' : ''})));
+    const head = element('tr', {}, headings.map(([text, numeric]) =>
+      element('th', {textContent: text, className: numeric ? 'number' : ''})));
     const body = rows.map((cells) => element('tr', {}, cells.map(([value, numeric]) =>
       element('td', {className: numeric ? 'number' : ''}, [value]))));
     return element('table', {}, [element('thead', {}, [head]), element('tbody', {}, body)]);
@@ -691,9 +714,11 @@
     const largest = model.regions.filter((shown) => shown.dimension === top)
       .sort((a, b) => b.boundingRegions.length - a.boundingRegions.length || a.id - b.id)
       .slice(0, largestShown);
-    const groupRows = [...index.groups.values()].sort((a, b) => b.members.length - a.members.length || a.dimension - b.dimension || a.tag - b.tag)
+    const groupRows = [...index.groups.values()]
+      .sort((a, b) => b.members.length - a.members.length || a.dimension - b.dimension || a.tag - b.tag)
       .slice(0, listedAtMost)
-      .map((group) => [[groupButton(group)], [String(group.dimension), true], [String(group.tag), true], [group.members.length.toLocaleString('en'), true]]);
+      .map((group) => [[groupButton(group)], [String(group.dimension), true], [String(group.tag), true],
+        [group.members.length.toLocaleString('en'), true]]);
     const countRows = dimensions.map((dimension) => [[String(dimension), true], [pluralKindOf(dimension)],
       [model.counts[dimension].toLocaleString('en'), true]]);
     countRows.push([[''], ['all'], [model.regions.length.toLocaleString('en'), true]]);
@@ -702,9 +727,11 @@
       element('div', {className: 'columns'}, [
         element('section', {}, [element('h3', {textContent: 'Regions per dimension'}),
           table([['dim', true], ['kind'], ['regions', true]], countRows)]),
-        element('section', {}, [element('h3', {textContent: 'Largest ' + pluralKindOf(top) + ' (most bounding regions)'}),
+        element('section', {}, [
+          element('h3', {textContent: 'Largest ' + pluralKindOf(top) + ' (most bounding regions)'}),
           table([['id'], ['tag', true], ['entity name'], ['bounding', true]], largest.map((shown) =>
-            [[regionButton(shown.id)], [tagText(shown), true], [shown.entityName || ''], [String(shown.boundingRegions.length), true]]))]),
+            [[regionButton(shown.id)], [tagText(shown), true], [shown.entityName || ''],
+              [String(shown.boundingRegions.length), true]]))]),
       ]),
       element('h3', {textContent: 'Physical groups (' + index.groups.size + ')'}),
       index.groups.size === 0 ? element('p', {className: 'none', textContent: 'none'})
@@ -724,7 +751,8 @@
 
   function buildDimensionFilter() {
     for (const dimension of index.dimensions) {
-      const box = element('input', {type: 'checkbox', checked: !state.hiddenDimensions.has(dimension), id: 'show-dimension-' + dimension});
+      const box = element('input',
+        {type: 'checkbox', checked: !state.hiddenDimensions.has(dimension), id: 'show-dimension-' + dimension});
       box.dataset.dimension = String(dimension);
       dom.dimensionFilter.append(element('label', {}, [box, ' ' + pluralKindOf(dimension)]));
     }
@@ -755,7 +783,8 @@
   }
 
   function typingIn(target) {
-    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement;
+    return target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+      target instanceof HTMLTextAreaElement;
   }
 
   function onKey(event) {
@@ -788,7 +817,9 @@
     dom.overview.addEventListener('click', showOverview);
     dom.wholeModel.addEventListener('click', showWholeModel);
     dom.wholeModel.disabled = !wholeModelDrawable();
-    if (dom.wholeModel.disabled) dom.wholeModel.title = 'More than the ' + settings.maxNodes + ' regions drawn at once (regioncat --max-nodes)';
+    if (dom.wholeModel.disabled) {
+      dom.wholeModel.title = 'More than the ' + settings.maxNodes + ' regions drawn at once (regioncat --max-nodes)';
+    }
     dom.zoomIn.addEventListener('click', () => zoomBy(zoomStep));
     dom.zoomOut.addEventListener('click', () => zoomBy(1 / zoomStep));
     dom.fit.addEventListener('click', fitGraph);
@@ -813,7 +844,8 @@
       search: byId('search'), searchForm: byId('search-form'), status: byId('status'), details: byId('details'),
       summary: byId('summary'), graph: byId('graph'), depth: byId('depth'), groupFilter: byId('group-filter'),
       dimensionFilter: byId('dimension-filter'), overview: byId('overview'), wholeModel: byId('whole-model'),
-      zoomControls: byId('zoom-controls'), modelFile: byId('model-file'), zoomIn: byId('zoom-in'), zoomOut: byId('zoom-out'), fit: byId('fit'),
+      zoomControls: byId('zoom-controls'), modelFile: byId('model-file'), zoomIn: byId('zoom-in'),
+      zoomOut: byId('zoom-out'), fit: byId('fit'),
     };
   }
 
@@ -823,7 +855,8 @@
       opensOnWholeModel: false,
       wholeModel: false,
       depth: Math.min(settings.depth === undefined ? deepest : settings.depth, deepest),
-      hiddenDimensions: new Set(settings.dimensions ? index.dimensions.filter((dimension) => !settings.dimensions.includes(dimension)) : []),
+      hiddenDimensions: new Set(settings.dimensions ?
+        index.dimensions.filter((dimension) => !settings.dimensions.includes(dimension)) : []),
       groupFilter: '',
       measure: textMeasure(fontFamily),
     };

@@ -35,8 +35,9 @@ int main() {
     bool refused = false;
     try {
         tree.AddNode(2, 1);
-    } catch (const RegionTreeError& error) {
-        refused = std::string(error.what()) == "id 2 was added with dimension 2; now 1";
+    } catch (const Kvr::RegionFailureError& error) {  // what every companion's C++ face throws
+        refused = std::string(error.what()) == "id 2 was added with dimension 2; now 1" &&
+                  error.Kind() == kRegionBadArgument && dynamic_cast<const RegionTreeError*>(&error) != nullptr;
     }
     Expect(refused, "an id with another dimension is refused with the builder's message");
 

@@ -1,13 +1,15 @@
 // The arrays library's C++ face: a read into arrays that free themselves, through a library catalog
-// and through a catalog of another module, and each kind of failure as RegionArraysError.
+// and through a catalog of another module, and each kind of failure as RegionArraysError, which is
+// caught with the tree builder's as their one base.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include <regioncatalog/RegionArraysReader.h>
-#include "CatalogArraysFixtures.h"
-#include "TreeBuilderFixtures.h"
+#include "fixtures/CatalogArraysFixtures.h"
+#include "fixtures/ForeignCatalog.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/FailingAllocator.h"
 
 namespace rctest {
@@ -72,11 +74,32 @@ TEST(RegionArraysReader, EachFailureThrowsTheLibrarysMessageAndKind) {
     }
 }
 
+// Either C++ face's failure is caught once, as the one error both derive from.
+TEST(RegionArraysReader, BothFacesFailuresAreCaughtAsOneError) {
+    RegionTree tree;
+    tree.AddNode(2, 2);
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const char* message;
+    } rows[] = {
+        {"the arrays library's face", [] { ReadCatalog(RegionCatalogHandle{}); }, "catalog is null"},
+        {"the tree builder's face", [&] { tree.AddNode(2, 1); }, "id 2 was added with dimension 2; now 1"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        try {
+            row.fail();
+            ADD_FAILURE() << "no RegionFailureError";
+        } catch (const Kvr::RegionFailureError& error) {
+            EXPECT_STREQ(error.what(), row.message);
+            EXPECT_EQ(error.Kind(), kRegionBadArgument);
+        }
+    }
+}
+
 TEST(RegionArraysReader, OutOfMemoryIsARegionArraysErrorOfThatKind) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     Catalog catalog;
     RegionFailureKind kind = kRegionNoFailure;
     const AllocationRun run = RunWithFailingAllocation(0, [&] {

@@ -14,8 +14,9 @@
 #  include <unistd.h>
 #endif
 
-#include "CatalogArraysFixtures.h"
-#include "TreeBuilderFixtures.h"
+#include "ReadRoadNames.h"
+#include "fixtures/CatalogArraysFixtures.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/FailingAllocator.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
@@ -33,6 +34,11 @@
 namespace rctest {
 namespace {
 
+using Kvr::RegionArrays::LastRoad;
+using Kvr::RegionArrays::NoteRoad;
+using Kvr::RegionArrays::Road;
+
+// A null argument is answered before any read sets out.
 TEST(CatalogArraysNullArguments, EveryNullIsAnsweredWithAMessage) {
     Catalog catalog;
     const struct {
@@ -48,7 +54,9 @@ TEST(CatalogArraysNullArguments, EveryNullIsAnsweredWithAMessage) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.call);
         RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
+        NoteRoad(Road::kNone);
         EXPECT_EQ(RCCA_ReadCatalog(row.catalog, row.withOut ? &arrays : nullptr), kRegionFailure);
+        EXPECT_EQ(LastRoad(), Road::kNone);
         EXPECT_EQ(arrays, row.withOut ? nullptr : Marker<RegionCatalogArrays*>());
         EXPECT_STREQ(RCCA_LastError(), row.message);
         EXPECT_EQ(RCCA_LastErrorKind(), kRegionBadArgument);
@@ -68,33 +76,33 @@ TEST(CatalogArraysNullArguments, AThreadWithoutAFailureHasAnEmptyMessageAndNoKin
     EXPECT_EQ(kindOnAnotherThread, kRegionNoFailure);
 }
 
-RegionCatalogArrays* ReadOk(RegionCatalogInterface catalog) {
+RegionCatalogArrays* ReadOk(RegionCatalogInterface catalog, Road road) {
     RegionCatalogArrays* arrays = nullptr;
     EXPECT_EQ(RCCA_ReadCatalog(catalog, &arrays), kRegionSuccess) << RCCA_LastError();
+    EXPECT_EQ(LastRoad(), road);
     return arrays;
 }
 
 TEST(CatalogArraysNullArguments, ASuccessfulReadKeepsTheLastFailureAndItsKind) {
     Catalog catalog;
     RCCA_ReadCatalog(nullptr, nullptr);
-    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.Handle())));
+    RCCA_FreeArrays(ReadOk(InterfaceOf(catalog.Handle()), Road::kInPlaceByPositions));
     EXPECT_STREQ(RCCA_LastError(), "arrays out-pointer is null");
     EXPECT_EQ(RCCA_LastErrorKind(), kRegionBadArgument);
 }
 
 TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeepsTheWalk) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     // Ids with gaps, and ids without one, which the read in place takes without a table of positions.
     const struct {
         const char* name;
         TreeArrays model;
         // At the least: the arrays' object, and its arrays in many vectors or in two blocks of rows.
         std::size_t leastAllocations;
-    } models[] = {{"ids with gaps", TangledArrays(120, 11), 4}, {"ids without a gap", DenseArrays(0, 120, 11), 3}};
-    for (const auto& [name, model, leastAllocations] : models) {
+        Road inPlace;
+    } models[] = {{"ids with gaps", TangledArrays(120, 11), 4, Road::kInPlaceByPositions},
+                  {"ids without a gap", DenseArrays(0, 120, 11), 3, Road::kDenseInPlace}};
+    for (const auto& [name, model, leastAllocations, inPlace] : models) {
         SCOPED_TRACE(name);
         RegionTree tree;
         Catalog catalog;
@@ -109,11 +117,13 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
             *reinterpret_cast<Kvr::DataInterfaces::IRegionCatalog*>(InterfaceOf(catalog.Handle()))->GetRegions();
         // The catalog read in place, and behind a forwarding catalog through its interfaces.
         ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
-        for (RegionCatalogInterface road : {InterfaceOf(catalog.Handle()), forwarding.Interface()}) {
-            SCOPED_TRACE(road == forwarding.Interface() ? "read through the interfaces" : "read in place");
+        for (RegionCatalogInterface way : {InterfaceOf(catalog.Handle()), forwarding.Interface()}) {
+            const bool forwarded = way == forwarding.Interface();
+            SCOPED_TRACE(forwarded ? "read through the interfaces" : "read in place");
+            const Road road = forwarded ? Road::kThroughInterfaces : inPlace;
             // Interface identities and what the call learns of the library are made on first use and kept:
             // one read first makes them, so that what the loop counts is the call's own.
-            RCCA_FreeArrays(ReadOk(road));
+            RCCA_FreeArrays(ReadOk(way, road));
 
             std::size_t failing = 0;
             for (;; ++failing) {
@@ -129,9 +139,14 @@ TEST(CatalogArraysOutOfMemory, AFailedAllocationFailsTheCallLeaksNothingAndKeeps
                 const std::size_t liveBefore = LiveAllocations();
                 RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
                 RegionStatus status = kRegionSuccess;
+                NoteRoad(Road::kNone);
                 const AllocationRun run =
-                    RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(road, &arrays); });
+                    RunWithFailingAllocation(failing, [&] { status = RCCA_ReadCatalog(way, &arrays); });
                 EXPECT_FALSE(run.threwBadAlloc);
+                // A failure before the read set out (the arrays' object) leaves no road.
+                if (LastRoad() != Road::kNone || !run.failed) {
+                    EXPECT_EQ(LastRoad(), road);
+                }
                 EXPECT_EQ(RemainingIds(regions), remaining);
                 if (!run.failed) {
                     ASSERT_EQ(status, kRegionSuccess);
@@ -169,7 +184,7 @@ std::size_t AddressSpaceInUse() {
         RCTB_GetMeshRegion(tree.Handle(), node, &root);
         CKRC_AddMeshRegion(catalog.Handle(), root);
     }
-    RegionCatalogArrays* before = ReadOk(InterfaceOf(catalog.Handle()));
+    RegionCatalogArrays* before = ReadOk(InterfaceOf(catalog.Handle()), Road::kDenseInPlace);
     const ArraysContent expected = ContentOf(*before);
     RCCA_FreeArrays(before);
 
@@ -180,11 +195,12 @@ std::size_t AddressSpaceInUse() {
     if (setrlimit(RLIMIT_AS, &tight) != 0) std::_Exit(3);
     RegionCatalogArrays* refused = Marker<RegionCatalogArrays*>();
     const RegionStatus limited = RCCA_ReadCatalog(InterfaceOf(catalog.Handle()), &refused);
-    const bool failed = limited == kRegionFailure && refused == nullptr && RCCA_LastErrorKind() == kRegionOutOfMemory;
+    const bool failed = limited == kRegionFailure && refused == nullptr && RCCA_LastErrorKind() == kRegionOutOfMemory &&
+                        LastRoad() == Road::kDenseInPlace;
     setrlimit(RLIMIT_AS, &unlimited);
     if (!failed) std::_Exit(1);
-    RegionCatalogArrays* arrays = ReadOk(InterfaceOf(catalog.Handle()));
-    const bool read = ContentOf(*arrays) == expected;
+    RegionCatalogArrays* arrays = ReadOk(InterfaceOf(catalog.Handle()), Road::kDenseInPlace);
+    const bool read = ContentOf(*arrays) == expected && LastRoad() == Road::kDenseInPlace;
     RCCA_FreeArrays(arrays);
     std::_Exit(read ? 0 : 2);
 }

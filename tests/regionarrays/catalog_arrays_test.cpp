@@ -2,7 +2,7 @@
 // models with removed regions and ids taken again; every shared iterator back where it stood; and a
 // catalog of another module, also one whose region throws, or one that takes the library class's
 // name. A library catalog is read on both roads: in place, and behind a forwarding catalog through
-// its interfaces.
+// its interfaces; every read asserts the road it took.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "CatalogArraysFixtures.h"
-#include "TreeBuilderFixtures.h"
+#include "ReadRoadNames.h"
+#include "fixtures/CatalogArraysFixtures.h"
+#include "fixtures/ForeignCatalog.h"
+#include "fixtures/TreeArrays.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
@@ -25,24 +27,31 @@ using Kvr::DataInterfaces::IIterator;
 using Kvr::DataInterfaces::IRegionCatalog;
 using Kvr::DataInterfaces::IRegionInfo;
 using Kvr::DataInterfaces::Extended::IRegionCatalogWriteable;
+using Kvr::RegionArrays::LastRoad;
+using Kvr::RegionArrays::Road;
 using Kvr::SupportedInterface::QueryInterface;
 
-ArraysPtr Read(RegionCatalogInterface catalog) {
+// Reads `catalog` on `road`, which the read must take.
+ArraysPtr Read(RegionCatalogInterface catalog, Road road) {
     RegionCatalogArrays* arrays = nullptr;
     EXPECT_EQ(RCCA_ReadCatalog(catalog, &arrays), kRegionSuccess) << RCCA_LastError();
+    EXPECT_EQ(LastRoad(), road);
     return ArraysPtr(arrays);
 }
 
-// The two roads of the call for one catalog of the library.
-struct Road {
+// The two ways of calling for one catalog of the library.
+struct Way {
     const char* name;
     bool forwarded;  // behind a ForwardingCatalog: through the interfaces
 };
-constexpr Road kRoads[] = {{"read in place", false}, {"read through the interfaces", true}};
+constexpr Way kWays[] = {{"read in place", false}, {"read through the interfaces", true}};
 
-RegionCatalogInterface OnRoad(const Road& road, RegionCatalogHandle catalog, ForwardingCatalog& forwarding) {
-    return road.forwarded ? forwarding.Interface() : InterfaceOf(catalog);
+RegionCatalogInterface OnWay(const Way& way, RegionCatalogHandle catalog, ForwardingCatalog& forwarding) {
+    return way.forwarded ? forwarding.Interface() : InterfaceOf(catalog);
 }
+
+// The road a read of the library's catalog takes, read in place along `inPlace`.
+Road RoadOf(const Way& way, Road inPlace) { return way.forwarded ? Road::kThroughInterfaces : inPlace; }
 
 // A tree imported whole, every entry a root.
 void ImportArrays(RegionTreeHandle tree, RegionCatalogHandle catalog, const TreeArrays& arrays) {
@@ -68,13 +77,14 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
         std::uint32_t seed;
         int removeEvery;  // remove each k-th region of the walk, 0 for none
         bool addAgain;    // then add a region of the caller's under each removed id
+        Road inPlace;     // tangled ids have gaps
     } rows[] = {
-        {"empty catalog", 0, 1, 0, false},
-        {"one region", 1, 2, 0, false},
-        {"tangled, 300 entries", 300, 3, 0, false},
-        {"tangled, removed regions", 300, 4, 3, false},
-        {"tangled, removed ids taken by other regions", 300, 5, 4, true},
-        {"tangled, 5000 entries, removed regions", 5000, 6, 7, false},
+        {"empty catalog", 0, 1, 0, false, Road::kInPlaceByPositions},
+        {"one region", 1, 2, 0, false, Road::kDenseInPlace},
+        {"tangled, 300 entries", 300, 3, 0, false, Road::kInPlaceByPositions},
+        {"tangled, removed regions", 300, 4, 3, false, Road::kInPlaceByPositions},
+        {"tangled, removed ids taken by other regions", 300, 5, 4, true, Road::kInPlaceByPositions},
+        {"tangled, 5000 entries, removed regions", 5000, 6, 7, false, Road::kInPlaceByPositions},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -93,9 +103,9 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
         }
         const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
         ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
-        for (const Road& road : kRoads) {
-            SCOPED_TRACE(road.name);
-            ArraysPtr arrays = Read(OnRoad(road, catalog.Handle(), forwarding));
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(way.name);
+            ArraysPtr arrays = Read(OnWay(way, catalog.Handle(), forwarding), RoadOf(way, row.inPlace));
             ASSERT_NE(arrays, nullptr);
             EXPECT_TRUE(ContentOf(*arrays) == expected);
         }
@@ -107,10 +117,11 @@ TEST(CatalogArrays, AnswerAsTheCatalogDoesRegionByRegion) {
     }
 }
 
-// A catalog whose ids run without a gap is read in place without a table of positions: a bounding
+// A catalog whose keys run without a gap is read in place without a table of positions: a bounding
 // region's position comes from its id, which must not mislead when that region has left the catalog,
-// and another may hold its id since. Catalogs that stop running without a gap, or that hold a region
-// of the caller's, take the other reads in place.
+// and another may hold its id since. Catalogs whose keys stop running without a gap, or that hold a
+// region of the caller's, are read in place with a table of positions; so are ids across 0, whose
+// keys, the ids read as unsigned, run from 0 up and from the largest down.
 TEST(CatalogArrays, ReadACatalogOfIdsWithoutGapsAsRegionByRegion) {
     const struct {
         const char* name;
@@ -118,14 +129,14 @@ TEST(CatalogArrays, ReadACatalogOfIdsWithoutGapsAsRegionByRegion) {
         std::size_t count;
         // Changes the catalog after the import; a tree it imports from is a fresh one.
         std::function<void(IRegionCatalogWriteable&, RegionTreeHandle, RegionCatalogHandle)> edit;
+        Road inPlace;
     } rows[] = {
-        {"from 0, stretches of unequal length", 0, 1001, nullptr},
-        {"from a negative id up to -1", -300, 300, nullptr},
-        {"across 0", -150, 300, nullptr},
+        {"from 0, stretches of unequal length", 0, 1001, nullptr, Road::kDenseInPlace},
+        {"from a negative id up to -1", -300, 300, nullptr, Road::kDenseInPlace},
+        {"across 0", -150, 300, nullptr, Road::kInPlaceByPositions},
         {"the last id removed", 7, 300,
-         [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) {
-             writeable.RemoveRegion(306);
-         }},
+         [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) { writeable.RemoveRegion(306); },
+         Road::kDenseInPlace},
         {"removed ids imported again", 7, 300,
          [](IRegionCatalogWriteable& writeable, RegionTreeHandle tree, RegionCatalogHandle catalog) {
              TreeArrays again;
@@ -134,15 +145,16 @@ TEST(CatalogArrays, ReadACatalogOfIdsWithoutGapsAsRegionByRegion) {
                  again.Add(id, 1, {});
              }
              ImportArrays(tree, catalog, again);
-         }},
+         },
+         Road::kDenseInPlace},
         {"an id in the middle removed", 7, 300,
-         [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) {
-             writeable.RemoveRegion(150);
-         }},
+         [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) { writeable.RemoveRegion(150); },
+         Road::kInPlaceByPositions},
         {"a region of the caller's after the last", 7, 300,
          [](IRegionCatalogWriteable& writeable, RegionTreeHandle, RegionCatalogHandle) {
              writeable.AddRegion(new CallerRegion(307, 7));
-         }},
+         },
+         Road::kInPlaceByPositions},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -157,9 +169,9 @@ TEST(CatalogArrays, ReadACatalogOfIdsWithoutGapsAsRegionByRegion) {
         }
         const ArraysContent expected = ReadRegionByRegion(catalog.Handle());
         ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
-        for (const Road& road : kRoads) {
-            SCOPED_TRACE(road.name);
-            ArraysPtr arrays = Read(OnRoad(road, catalog.Handle(), forwarding));
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(way.name);
+            ArraysPtr arrays = Read(OnWay(way, catalog.Handle(), forwarding), RoadOf(way, row.inPlace));
             ASSERT_NE(arrays, nullptr);
             EXPECT_TRUE(ContentOf(*arrays) == expected);
         }
@@ -199,14 +211,14 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
         {"on the last region", steps(4), steps(2), {}, {}, 3},
         {"at the end after a walk", walkToEnd, walkToEnd, {}, {}, 3},
     };
-    for (const auto& [road, row] : [&] {
-             std::vector<std::pair<Road, PositionCase>> both;
-             for (const Road& road : kRoads) {
-                 for (const PositionCase& row : cases) both.emplace_back(road, row);
+    for (const auto& [way, row] : [&] {
+             std::vector<std::pair<Way, PositionCase>> both;
+             for (const Way& way : kWays) {
+                 for (const PositionCase& row : cases) both.emplace_back(way, row);
              }
              return both;
          }()) {
-        SCOPED_TRACE(std::string(road.name) + ", " + row.name);
+        SCOPED_TRACE(std::string(way.name) + ", " + row.name);
         // 1 over 2 and 3, 2 over 3, and 4 alone.
         RegionTree tree;
         Catalog catalog;
@@ -231,7 +243,7 @@ TEST(CatalogArrays, LeaveEveryIteratorWhereItStood) {
         row.moveBounds(bounds);
 
         ForwardingCatalog forwarding(InterfaceOf(catalog.Handle()));
-        ArraysPtr arrays = Read(OnRoad(road, catalog.Handle(), forwarding));
+        ArraysPtr arrays = Read(OnWay(way, catalog.Handle(), forwarding), RoadOf(way, Road::kDenseInPlace));
         ASSERT_NE(arrays, nullptr);
         EXPECT_EQ(arrays->count, 4u);
 
@@ -254,7 +266,7 @@ TEST(CatalogArrays, LeaveABoundingIteratorOnTheRepeatItStoodOn) {
     bounds.Reset();
     bounds.Next(3);
 
-    ArraysPtr arrays = Read(foreign.Interface());
+    ArraysPtr arrays = Read(foreign.Interface(), Road::kThroughInterfaces);
     ASSERT_NE(arrays, nullptr);
     EXPECT_EQ(std::vector<std::int64_t>(arrays->boundIds, arrays->boundIds + arrays->boundCount),
               (std::vector<std::int64_t>{9, 5, 9, 5}));
@@ -265,7 +277,7 @@ TEST(CatalogArrays, LeaveABoundingIteratorOnTheRepeatItStoodOn) {
 TEST(CatalogArrays, ReadACatalogOfAnotherModule) {
     PlainRegion first(9), second(-2), third(5);
     ForeignCatalog foreign({&first, &second, &third});
-    ArraysPtr arrays = Read(foreign.Interface());
+    ArraysPtr arrays = Read(foreign.Interface(), Road::kThroughInterfaces);
     ASSERT_NE(arrays, nullptr);
     ArraysContent expected;
     expected.ids = {9, -2, 5};
@@ -302,6 +314,7 @@ TEST(CatalogArrays, ARegionThatThrowsFailsTheCallWithTheKindOfWhatItThrewAndTheI
         regions.Next(1);
         RegionCatalogArrays* arrays = Marker<RegionCatalogArrays*>();
         EXPECT_EQ(RCCA_ReadCatalog(foreign.Interface(), &arrays), kRegionFailure);
+        EXPECT_EQ(LastRoad(), Road::kThroughInterfaces);
         EXPECT_EQ(arrays, nullptr);
         EXPECT_STREQ(RCCA_LastError(), row.message);
         EXPECT_EQ(RCCA_LastErrorKind(), row.kind);
@@ -346,7 +359,8 @@ namespace {
 TEST(CatalogArrays, ReadACatalogThatTakesTheLibraryClassNameThroughItsInterfaces) {
     PlainRegion first(9), second(-2);
     Kvr::DataInterfaces::CKORVANRegionCatalog impostor({&first, &second});
-    ArraysPtr arrays = Read(reinterpret_cast<RegionCatalogInterface>(static_cast<IRegionCatalog*>(&impostor)));
+    ArraysPtr arrays = Read(reinterpret_cast<RegionCatalogInterface>(static_cast<IRegionCatalog*>(&impostor)),
+                            Road::kThroughInterfaces);
     ASSERT_NE(arrays, nullptr);
     EXPECT_EQ(std::vector<std::int64_t>(arrays->ids, arrays->ids + arrays->count), (std::vector<std::int64_t>{9, -2}));
 }

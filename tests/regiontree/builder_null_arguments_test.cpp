@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TreeBuilderFixtures.h"
+#include "fixtures/TreeBuilderFixtures.h"
 #include "fixtures/OutParameterMarker.h"
 
 namespace rctest {

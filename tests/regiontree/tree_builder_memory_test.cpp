@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TreeBuilderFixtures.h"
+#include "fixtures/TreeBuilderFixtures.h"
 #include "fixtures/FailingAllocator.h"
+#include "fixtures/OutParameterMarker.h"
 
 namespace rctest {
 namespace {
@@ -34,10 +35,7 @@ struct MemoryCase {
 };
 
 TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     // Entries 0 .. 99 with ids 1 .. 100, each linked to the two after it; ids 1 and 2 may exist.
     TreeArrays bulk;
     for (std::size_t entry = 0; entry < 100; ++entry) {
@@ -105,11 +103,8 @@ TEST(TreeBuilderOutOfMemory, AFailedAllocationFailsTheCallAndChangesNothing) {
 }
 
 TEST(TreeBuilderOutOfMemory, NoTreeIsMadeWithoutMemory) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
-    RegionTreeHandle tree = reinterpret_cast<RegionTreeHandle>(&tree);
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
+    RegionTreeHandle tree = Marker<RegionTreeHandle>();
     RegionStatus status = kRegionSuccess;
     const AllocationRun run = RunWithFailingAllocation(0, [&] { status = RCTB_CreateTree(&tree); });
     EXPECT_TRUE(run.failed);
@@ -120,10 +115,7 @@ TEST(TreeBuilderOutOfMemory, NoTreeIsMadeWithoutMemory) {
 }
 
 TEST(TreeBuilderOutOfMemory, TheFaceThrowsItsOwnErrorOfTheOutOfMemoryKind) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     RegionTree tree;
     RegionFailureKind kind = kRegionNoFailure;
     const AllocationRun run = RunWithFailingAllocation(0, [&] {
@@ -140,10 +132,7 @@ TEST(TreeBuilderOutOfMemory, TheFaceThrowsItsOwnErrorOfTheOutOfMemoryKind) {
 }
 
 TEST(TreeBuilderOutOfMemory, NoCatalogOwnerIsMadeWithoutMemory) {
-#if defined(_WIN32)
-    GTEST_SKIP()
-        << "each DLL allocates with a runtime of its own: only the test program's allocations can be made to fail";
-#endif
+    RCTEST_SKIP_WHERE_LIBRARIES_ALLOCATE_APART();
     const std::size_t liveBefore = LiveAllocations();
     const AllocationRun run = RunWithFailingAllocation(0, [] { Catalog catalog; });
     EXPECT_TRUE(run.failed);

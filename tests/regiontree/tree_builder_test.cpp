@@ -13,7 +13,7 @@
 
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/RegionInterfaces.h>
-#include "TreeBuilderFixtures.h"
+#include "fixtures/TreeBuilderFixtures.h"
 
 namespace rctest {
 namespace {

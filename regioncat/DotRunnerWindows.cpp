@@ -1,16 +1,16 @@
 // Graphviz's dot on Windows: found as dot.exe on PATH, run with CreateProcess (no shell, no command
 // interpreter), reading its input from a temporary file and writing the SVG into the pending output,
 // so that the output path reaches no program.
-#include "GraphOutput.h"
+#include "DotRunner.h"
 
-#include "InputChecks.h"
 #include "PendingOutput.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <io.h>
 #include <memory>
-#include <sys/stat.h>
 #include <windows.h>
+
+const DotOnPath kDotOnPath{';', "", '\\', "dot.exe", "Graphviz"};
 
 namespace {
 
@@ -61,22 +61,6 @@ std::string FirstLine(HANDLE file) {
 
 }  // namespace
 
-std::string FindDotProgram() {
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "";
-    std::string::size_type start = 0;
-    while (start <= folders.size()) {
-        std::string::size_type end = std::min(folders.find(';', start), folders.size());
-        std::string folder = folders.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty()) continue;
-        std::string program = folder + "\\dot.exe";
-        struct stat status;
-        if (stat(program.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return program;
-    }
-    throw OutputError("cannot start Graphviz's dot: no dot.exe on PATH (install Graphviz)");
-}
-
 void WriteSvg(const std::string& dot, const std::string& path, const std::string& dotProgram, double layoutTimeout) {
     Handle input = InheritableTemporaryFile();
     WriteAll(input.get(), dot);
@@ -117,8 +101,7 @@ void WriteSvg(const std::string& dot, const std::string& path, const std::string
     if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(child.get(), &status)) throw WindowsError("cannot wait for dot");
     if (status != 0) {
         std::string complaint = FirstLine(complaints.get());
-        throw OutputError("cannot draw " + path + ": Graphviz's dot failed with exit status " + std::to_string(status) +
-                          (complaint.empty() ? "" : ": " + complaint));
+        throw DotFailed(path, "with exit status " + std::to_string(status), complaint);
     }
     svgCopy.reset();
     output.Commit();

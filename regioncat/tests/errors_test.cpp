@@ -1,0 +1,230 @@
+// regioncat's refusals: each with its exit status and one line on stderr naming the cause, leaving
+// the files it was to write as they were; --help and --version.
+#include "RegioncatRuns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct ErrorCase {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;  // a part of the one line on stderr
+    std::vector<std::string> environment;
+};
+
+TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
+    mkdir(kScratch.c_str(), 0755);
+    WriteFile(Scratch("syntax-error.geo"), "Point(1) = {0, 0, 0\n");
+    WriteFile(Scratch("not-step.step"), "this is not ISO 10303-21\n");
+    WriteFile(Scratch("not-brep.brep"), "junk\n");
+    WriteFile(Scratch("not-mesh.msh"), "$MeshFormat\n2.2 0 8\n$EndMeshFormat\n$Nodes\nmany\n");
+    WriteFile(Scratch("notes.txt"), "Point(1) = {0, 0, 0};\n");
+    WriteFile(Scratch("huge-tag.geo"), "Point(536870912) = {0, 0, 0};\n");
+    WriteFile(Scratch("exits.geo"), "Point(1) = {0, 0, 0};\nExit;\n");
+    WriteFile(Scratch("empty.msh"), "");
+    WriteFile(Scratch("empty.step"), "");
+    mkdir(Scratch("folder.geo").c_str(), 0755);
+    const std::string boxes = kModels + "/two-boxes.geo";
+    // Checked before Gmsh runs: given this model, Gmsh would fail with another message.
+    const std::string unread = Scratch("syntax-error.geo");
+
+    const ErrorCase cases[] = {
+        {"missing file", {Scratch("missing.geo")}, 1, Scratch("missing.geo") + ": No such file or directory", {}},
+        {"a folder", {Scratch("folder.geo")}, 1, Scratch("folder.geo") + ": not a regular file", {}},
+        {"unknown format", {Scratch("notes.txt")}, 1, Scratch("notes.txt") + ": unknown format", {}},
+        {"geo Gmsh refuses", {Scratch("syntax-error.geo")}, 1, "syntax-error.geo: Gmsh cannot read it: ", {}},
+        {"STEP Gmsh refuses", {Scratch("not-step.step")}, 1, "not-step.step: Gmsh cannot read it: ", {}},
+        {"mesh file Gmsh refuses", {Scratch("not-mesh.msh")}, 1, "not-mesh.msh: Gmsh cannot read it: ", {}},
+        {"BREP with no shape", {Scratch("not-brep.brep")}, 1, "not-brep.brep: Gmsh finds no shape in it", {}},
+        {"script that ends Gmsh", {Scratch("exits.geo")}, 1, "exits.geo: Gmsh ended the program while reading it", {}},
+        {"tag beyond a 32-bit id", {Scratch("huge-tag.geo")}, 1, "entity (0, 536870912) has no region id", {}},
+        {"region not in the catalog", {"--region", "3", boxes}, 2, "no region 3 in " + boxes, {}},
+        {"empty mesh file", {Scratch("empty.msh")}, 1, Scratch("empty.msh") + ": empty file (0 bytes)", {}},
+        {"empty STEP file", {Scratch("empty.step")}, 1, Scratch("empty.step") + ": empty file (0 bytes)", {}},
+        {"region id not a number", {"--region", "ten", unread}, 2, "--region ten: not a region id", {}},
+        {"region id beyond 64 bits",
+         {"--region", "99999999999999999999", unread},
+         2,
+         "--region 99999999999999999999: out of range (region ids are 1 to 2147483647)",
+         {}},
+        {"region id beyond 32 bits", {"--region", "2147483648", unread}, 2, "--region 2147483648: out of range", {}},
+        {"region id 0", {"--region", "0", unread}, 2, "--region 0: out of range", {}},
+        {"empty region id", {"--region", "", unread}, 2, "--region : not a region id", {}},
+        {"negative region id", {"--region=-5", unread}, 2, "--region -5: out of range", {}},
+        {"no file", {}, 2, "file is required", {}},
+        {"unknown option", {"--frobnicate", boxes}, 2, "--frobnicate", {}},
+        {"--json with --dot", {"--json", "--dot", boxes}, 2, "excludes", {}},
+        {"--width too narrow", {"--width", "39", unread}, 2, "--width must be at least 40", {}},
+        {"--width 0", {"--width", "0", unread}, 2, "--width must be at least 40", {}},
+        {"--layout-timeout without --svg",
+         {"--dot", "--layout-timeout", "5", unread},
+         2,
+         "--layout-timeout limits how long dot may draw --svg: give --svg FILE",
+         {}},
+        {"--layout-timeout 0",
+         {"--svg", Scratch("unused.svg"), "--layout-timeout", "0", unread},
+         2,
+         "--layout-timeout must be a number of seconds above 0",
+         {}},
+        {"--layout-timeout not a number",
+         {"--svg", Scratch("unused.svg"), "--layout-timeout", "soon", unread},
+         2,
+         "--layout-timeout",
+         {}},
+        {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
+        {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
+        {"--dimension without a picture",
+         {"--dimension", "1", unread},
+         2,
+         "shape a picture or the page: give --dot, --svg FILE or --html FILE",
+         {}},
+        {"--dimension beyond 3", {"--dot", "--dimension", "1,4", unread}, 2, "--dimension", {}},
+        {"--max-nodes 0", {"--dot", "--max-nodes", "0", unread}, 2, "--max-nodes", {}},
+        {"no dot program",
+         {"--svg", Scratch("unused.svg"), unread},
+         1,
+         "cannot start Graphviz's dot",
+         {"PATH=/nonexistent"}},
+        {"SVG folder missing",
+         {"--svg", Scratch("no-folder/boxes.svg"), unread},
+         1,
+         "cannot write " + Scratch("no-folder/boxes.svg") + ": " + Scratch("no-folder") + ": No such file or directory",
+         {}},
+        {"SVG path a folder",
+         {"--svg", Scratch("folder.geo"), unread},
+         1,
+         "cannot write " + Scratch("folder.geo") + ": it is a folder",
+         {}},
+        {"DOT above --max-nodes",
+         {"--dot", "--max-nodes", "44", boxes},
+         2,
+         "--dot: the picture would have 45 regions, more than --max-nodes 44; draw a part with --region ID [--depth K] "
+         "or "
+         "--dimension D[,D...], or raise --max-nodes",
+         {}},
+        {"SVG above the default --max-nodes",
+         {"--svg", Scratch("unused.svg"), SamplePath("as1-tu-203.stp")},
+         2,
+         "--svg: the picture would have 768 regions, more than --max-nodes 200",
+         {}},
+        {"page folder missing",
+         {"--html", Scratch("no-folder/page.html"), unread},
+         1,
+         "cannot write " + Scratch("no-folder/page.html") + ": " + Scratch("no-folder") + ": No such file or directory",
+         {}},
+    };
+    for (const ErrorCase& error : cases) {
+        SCOPED_TRACE(error.what);
+        ProgramRun run = RunRegioncat(error.arguments, error.environment);
+        EXPECT_EQ(run.exitCode, error.exitCode);
+        EXPECT_EQ(run.out, "") << "nothing on stdout, not even the kernel's own messages";
+        EXPECT_EQ(run.err.rfind("regioncat: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(error.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+// The names in `folder`, sorted, "." and ".." among them.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> files;
+    if (DIR* listing = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(listing)) files.push_back(entry->d_name);
+        closedir(listing);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A scratch folder `name` holding a dot that is the shell script `script`, for PATH to find.
+std::string DotStandInFolder(const std::string& name, const std::string& script) {
+    const std::string folder = Scratch(name);
+    mkdir(folder.c_str(), 0755);
+    WriteFile(folder + "/dot", script);
+    chmod((folder + "/dot").c_str(), 0755);
+    return folder;
+}
+
+// A dot that records its arguments and fails, as a layout that runs out of memory would.
+std::string FailingDotFolder() {
+    return DotStandInFolder(
+        "failing-dot",
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.arguments\"\necho 'Error: cannot lay out' >&2\nexit 3\n");
+}
+
+TEST(RegioncatErrors, AFailedPictureLeavesItsFileAndStdoutAsTheyWere) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string folder = FailingDotFolder();
+    const std::string kept = folder + "/kept.svg";
+    WriteFile(kept, "the previous picture\n");
+    ProgramRun run = RunRegioncat({"--json", "--svg", kept, kModels + "/two-boxes.geo"}, {"PATH=" + folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "regioncat: cannot draw " + kept + ": Graphviz's dot failed with exit status 3: Error: cannot lay out\n");
+    EXPECT_EQ(ReadFile(kept), "the previous picture\n");
+    EXPECT_EQ(ReadFile(folder + "/dot.arguments"), "-Tsvg\n") << "the output path reaches no program";
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{".", "..", "dot", "dot.arguments", "kept.svg"}))
+        << "no temporary file left";
+}
+
+// A dot that never finishes: it records its process id, then sleeps in that same process.
+std::string SleepingDotFolder() {
+    return DotStandInFolder("sleeping-dot", "#!/bin/sh\necho $$ > \"$0.pid\"\nexec sleep 60\n");
+}
+
+TEST(RegioncatErrors, ALayoutPastItsTimeLimitIsStoppedAndLeavesItsFile) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string folder = SleepingDotFolder();
+    const std::string kept = folder + "/kept.svg";
+    WriteFile(kept, "the previous picture\n");
+    ProgramRun run =
+        RunRegioncat({"--svg", kept, "--layout-timeout", "0.5", kModels + "/two-boxes.geo"}, {"PATH=" + folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "regioncat: cannot draw " + kept +
+                  ": Graphviz's dot did not finish within the layout time limit of 0.5 s (--layout-timeout); "
+                  "draw less with --region ID [--depth K] or --dimension D[,D...], or raise --layout-timeout\n");
+    EXPECT_EQ(ReadFile(kept), "the previous picture\n");
+    const pid_t dot = static_cast<pid_t>(std::stol(ReadFile(folder + "/dot.pid")));
+    EXPECT_NE(kill(dot, 0), 0) << "dot still runs";
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{".", "..", "dot", "dot.pid", "kept.svg"}))
+        << "no temporary file left";
+}
+
+TEST(RegioncatErrors, AnUnreadableFileIsNamed) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    mkdir(kScratch.c_str(), 0755);
+    const std::string path = Scratch("unreadable.geo");
+    WriteFile(path, "Point(1) = {0, 0, 0};\n");
+    chmod(path.c_str(), 0);
+    ProgramRun run = RunRegioncat({path});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "regioncat: " + path + ": Permission denied\n");
+}
+
+TEST(RegioncatCommandLine, HelpAndVersionSucceedOnStdout) {
+    ProgramRun help = RunRegioncat({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* promised :
+         {"--region", "--depth", "--dimension", "--max-nodes", "--width", "--layout-timeout", "bounded regions",
+          "regioncat.schema.json", "catalog.schema.json", "A file of 0 bytes is refused, whatever its format"}) {
+        EXPECT_NE(help.out.find(promised), std::string::npos) << promised;
+    }
+    EXPECT_NE(help.out.find("  --dimension D[,D...]   "), std::string::npos) << "no \"...\" after the list's form";
+    ProgramRun version = RunRegioncat({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "regioncat " REGIONCAT_VERSION "\n");
+}
+
+}  // namespace

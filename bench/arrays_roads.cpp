@@ -9,11 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "BlockModel.h"
-#include "fixtures/ForwardingCatalog.h"
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/RegionCatalogInterfaces.h>
 #include <regioncatalog/regionarrays.h>
+
+#include "BlockModel.h"
+#include "fixtures/ForwardingCatalog.h"
 
 namespace {
 

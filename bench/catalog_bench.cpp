@@ -9,8 +9,6 @@
 //
 //   regioncatalog_bench [--repetitions N] [--csv FILE] [MODEL...]
 //   MODEL: block:N (N x N x N cells), chain-ascending:N or chain-descending:N (N nodes)
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -26,14 +24,17 @@
 #include <string>
 #include <vector>
 
-#include "BlockModel.h"
+#include <benchmark/benchmark.h>
+
 #include <regioncatalog/Bedrock.h>
+#include <regioncatalog/RegionArraysReader.h>
+#include <regioncatalog/regioncatalog.h>
+
+#include "BlockModel.h"
 #include "ChainModel.h"
 #include "ContractFloor.h"
 #include "CountingAllocator.h"
 #include "Floor.h"
-#include <regioncatalog/RegionArraysReader.h>
-#include <regioncatalog/regioncatalog.h>
 
 namespace rcbench {
 namespace {

@@ -2,16 +2,17 @@
 // vertex, edge, face and cell a region, each bounded by the regions of one dimension less): the
 // JSON parse alone, then the read (file, parse, schema, links), then the read and the catalog built.
 // 20 cells a side make 68,921 regions, the size that must be read, validated and built within 1 s.
-#include "DocumentModel.h"
-#include "Progress.h"
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <fstream>
-#include <string>
-#include <unistd.h>
+#include "DocumentModel.h"
+#include "Progress.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 // written once a page and unmapped, in 4 KiB pages and with huge pages advised, each straight after
 // the last unmapping and after a pause. On a virtual machine that hands freed memory back to its
 // host, a pause lets the freed huge pages go back, and the host must supply them again.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 

@@ -2,14 +2,15 @@
 // with 0, 1 and 4 links per node, the import of a built tree into a catalog, and freeing a tree.
 // Per-node figures are the "per_node" counters; "live_bytes_per_node" is what the tree holds once
 // built, so the bytes of a link are the difference between the link counts, per link.
-#include <benchmark/benchmark.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "CountingAllocator.h"
+#include <benchmark/benchmark.h>
+
 #include <regioncatalog/regiontree.h>
+
+#include "CountingAllocator.h"
 
 namespace rcbench {
 namespace {

@@ -3,9 +3,10 @@
 // interfaces are the ones every module uses (companions/CompanionHandleCasts.h).
 #pragma once
 
+#include <regioncatalog/regioncatalog.h>
+
 #include "CompanionHandleCasts.h"
 #include "RegionCatalog.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace Kvr {
 namespace DataInterfaces {

@@ -1,9 +1,10 @@
 // Exported forwarders to regions, region infos and region iterators.
 #include <regioncatalog/Bedrock.h>
-#include "HandleCasts.h"
 #include <regioncatalog/InterfaceQuery.h>
-#include "Region.h"
 #include <regioncatalog/RegionExceptions.h>
+
+#include "HandleCasts.h"
+#include "Region.h"
 
 using namespace Kvr::Companions;
 using namespace Kvr::DataInterfaces;

@@ -5,8 +5,6 @@
 // dimension, a null array with a non-zero size). A plain model of the documented rules says what
 // each call must answer and which entry a failure names; after every call the tree is read back
 // through its nodes' IMeshRegion faces and compared with the model, and imported into a catalog.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/OutParameterMarker.h"
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <regioncatalog/MeshInterfaces.h>
 #include <regioncatalog/RegionIterator.h>
 #include <regioncatalog/regiontree.h>
+
+#include "fixtures/OutParameterMarker.h"
 
 namespace rcfuzz {
 namespace {

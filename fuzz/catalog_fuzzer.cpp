@@ -8,8 +8,6 @@
 // as arrays in place must also give exactly the arrays of its read through the interfaces (behind a
 // forwarding catalog), each on the road the catalog calls for, and both leave the catalog's iterator
 // where it stood.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,15 +19,18 @@
 #include <string>
 #include <vector>
 
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regionarrays.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "CatalogModel.h"
 #include "ReadRoad.h"
-#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/InterfaceNames.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
-#include <regioncatalog/regionarrays.h>
-#include <regioncatalog/regioncatalog.h>
 
 namespace rcfuzz {
 namespace {

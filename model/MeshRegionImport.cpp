@@ -10,6 +10,7 @@
 #include <boost/make_shared.hpp>
 
 #include <regioncatalog/Bedrock.h>
+
 #include "Region.h"
 #include "RegionCatalog.h"
 

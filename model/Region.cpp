@@ -4,6 +4,7 @@
 #include <boost/core/null_deleter.hpp>
 
 #include <regioncatalog/RegionExceptions.h>
+
 #include "RegionRelease.h"
 
 namespace Kvr {

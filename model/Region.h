@@ -10,6 +10,7 @@
 #include <boost/shared_ptr.hpp>
 
 #include <regioncatalog/MeshInterfaces.h>
+
 #include "InterfaceFaces.h"
 #include "RegionTypes.h"
 

@@ -3,8 +3,9 @@
 
 #include <exception>
 
-#include "Region.h"
 #include <regioncatalog/RegionExceptions.h>
+
+#include "Region.h"
 
 namespace Kvr {
 namespace DataInterfaces {

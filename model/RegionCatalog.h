@@ -9,6 +9,7 @@
 #include <boost/weak_ptr.hpp>
 
 #include <regioncatalog/MeshInterfaces.h>
+
 #include "InterfaceFaces.h"
 #include "RegionTypes.h"
 

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "ReadRoad.h"
-#include "RowStorage.h"
 #include <regioncatalog/RegionInterfaces.h>
 #include <regioncatalog/regionarrays.h>
+
+#include "ReadRoad.h"
+#include "RowStorage.h"
 
 namespace Kvr {
 namespace RegionArrays {

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ModelLayout.h"
 #include <regioncatalog/regioncatalog.h>
+
+#include "ModelLayout.h"
 
 #ifdef _WIN32
 #  include <windows.h>

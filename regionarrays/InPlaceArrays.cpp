@@ -14,6 +14,9 @@
 #include <memory>
 #include <new>
 
+#include <regioncatalog/RegionExceptions.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "CatalogArrays.h"
 #include "CatalogLibraryLayout.h"
 #include "CompanionHandleCasts.h"
@@ -21,8 +24,6 @@
 #include "PrefetchDistances.h"
 #include "Region.h"
 #include "RegionCatalog.h"
-#include <regioncatalog/RegionExceptions.h>
-#include <regioncatalog/regioncatalog.h>
 #if defined(__GLIBCXX__)
 #  include "MapNodeWalk.h"
 #endif

@@ -1,12 +1,12 @@
 // The catalog read back through its exported functions and the arrays library.
 #include "CatalogRegions.h"
 
-#include <regioncatalog/RegionArraysReader.h>
-#include <regioncatalog/RegionTreeBuilder.h>
-
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+
+#include <regioncatalog/RegionArraysReader.h>
+#include <regioncatalog/RegionTreeBuilder.h>
 
 #if defined(_WIN32)
 #  include <windows.h>  // before oleauto.h, which needs its types

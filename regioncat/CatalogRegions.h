@@ -3,16 +3,16 @@
 // imported from.
 #pragma once
 
-#include "GmshModel.h"
-
-#include <regioncatalog/regioncatalog.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include <regioncatalog/regioncatalog.h>
+
+#include "GmshModel.h"
 
 struct CatalogRegion {
     int64_t id;

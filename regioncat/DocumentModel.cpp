@@ -2,7 +2,17 @@
 // valijson, then its links resolved. Every refusal names the JSON pointer of the first bad value.
 #include "DocumentModel.h"
 
-#include "Progress.h"
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 #include <valijson/adapters/nlohmann_json_adapter.hpp>
@@ -11,16 +21,7 @@
 #include <valijson/validation_results.hpp>
 #include <valijson/validator.hpp>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <sys/stat.h>
-#include <unordered_map>
-#include <utility>
-#include <vector>
+#include "Progress.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // model's entities take, so that every output of regioncat shows a document as it shows a model.
 #pragma once
 
-#include "ModelCatalog.h"
-
 #include <string>
+
+#include "ModelCatalog.h"
 
 class Progress;
 

@@ -1,11 +1,11 @@
 // Graphviz's dot found on PATH, and the errors of its runs, the same on every platform.
 #include "DotRunner.h"
 
-#include "SystemCalls.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "SystemCalls.h"
 
 std::string FindDotProgram() {
     const char* path = std::getenv("PATH");

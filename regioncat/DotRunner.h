@@ -3,9 +3,9 @@
 // DotRunnerWindows.cpp.
 #pragma once
 
-#include "InputChecks.h"
-
 #include <string>
+
+#include "InputChecks.h"
 
 // The path of Graphviz's dot on PATH (empty entries of PATH skipped). Throws OutputError when there is
 // none, so that --svg fails before any model is read.

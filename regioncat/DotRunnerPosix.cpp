@@ -1,21 +1,21 @@
 // Graphviz's dot on POSIX systems: found as dot on PATH, started with posix_spawn (no shell), reading
 // its input from a temporary file and writing the SVG into the pending output, so that the output
 // path reaches no program.
-#include "DotRunner.h"
-
-#include "PendingOutput.h"
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+
+#include "DotRunner.h"
+#include "PendingOutput.h"
 
 extern char** environ;
 

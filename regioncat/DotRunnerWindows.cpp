@@ -1,14 +1,14 @@
 // Graphviz's dot on Windows: found as dot.exe on PATH, run with CreateProcess (no shell, no command
 // interpreter), reading its input from a temporary file and writing the SVG into the pending output,
 // so that the output path reaches no program.
-#include "DotRunner.h"
-
-#include "PendingOutput.h"
-
 #include <algorithm>
-#include <io.h>
 #include <memory>
+
 #include <windows.h>
+#include <io.h>
+
+#include "DotRunner.h"
+#include "PendingOutput.h"
 
 const DotOnPath kDotOnPath{';', "", '\\', "dot.exe", "Graphviz"};
 

@@ -1,10 +1,10 @@
 // The node and edge statements of the Graphviz picture.
 #include "DotText.h"
 
-#include "ModelEntities.h"
-
 #include <cstddef>
 #include <map>
+
+#include "ModelEntities.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // a label and a shape, and the edges of the bounding links.
 #pragma once
 
-#include "CatalogRegions.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "CatalogRegions.h"
 
 // A DOT quoted string: quotes and backslashes escaped, line breaks as \n.
 std::string DotQuoted(const std::string& text);

@@ -2,23 +2,23 @@
 // error), every Gmsh call inside one session whose stdout is redirected, every Gmsh error caught.
 #include "GmshModel.h"
 
-#include "Progress.h"
-
-#include <gmsh.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <map>
 #include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <gmsh.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
+
+#include "Progress.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // stdout.
 #pragma once
 
-#include "ModelEntities.h"
-
 #include <string>
+
+#include "ModelEntities.h"
 
 class Progress;
 

@@ -2,8 +2,6 @@
 // the labels as dot draws them.
 #include "GraphLayout.h"
 
-#include "DotText.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -11,6 +9,8 @@
 #include <functional>
 #include <map>
 #include <utility>
+
+#include "DotText.h"
 
 namespace {
 

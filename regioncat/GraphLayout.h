@@ -1,10 +1,10 @@
 // regioncat's own layout of a large picture, for Graphviz to draw at fixed positions.
 #pragma once
 
-#include "CatalogRegions.h"
-
 #include <string>
 #include <vector>
+
+#include "CatalogRegions.h"
 
 // Rows laid out by regioncat, drawn by Graphviz at fixed positions (neato with every node pinned, edges
 // as straight lines): linear in the regions, where dot's own layout takes minutes above a few hundred.

@@ -2,13 +2,13 @@
 // dimension; above, at the positions of GraphLayout.cpp.
 #include "GraphOutput.h"
 
-#include "DotText.h"
-#include "GraphLayout.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <map>
+
+#include "DotText.h"
+#include "GraphLayout.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // region to a region that bounds it.
 #pragma once
 
-#include "CatalogRegions.h"
-
 #include <string>
 #include <vector>
+
+#include "CatalogRegions.h"
 
 // The graph in the DOT language: volumes at the top, points at the bottom, a dimension with many
 // regions spread over several rows so that the picture stays about as wide as it is high. Each node

@@ -2,12 +2,12 @@
 // script data.
 #include "HtmlOutput.h"
 
-#include "ExplorerPage.h"
-#include "PendingOutput.h"
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include <string_view>
+#include "ExplorerPage.h"
+#include "PendingOutput.h"
 
 namespace {
 

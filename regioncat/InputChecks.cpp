@@ -1,13 +1,14 @@
 // The checks made before any model is read.
 #include "InputChecks.h"
 
-#include "SystemCalls.h"
-
 #include <cerrno>
 #include <cstring>
 #include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "SystemCalls.h"
 
 int32_t ParseRegionId(const std::string& option, const std::string& text, int32_t lowest) {
     const std::string range = std::to_string(lowest) + " to " + std::to_string(std::numeric_limits<int32_t>::max());

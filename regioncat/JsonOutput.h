@@ -1,12 +1,12 @@
 // The JSON documents of --json, described by regioncat.schema.json.
 #pragma once
 
-#include "CatalogRegions.h"
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include <string>
-#include <vector>
+#include "CatalogRegions.h"
 
 // {"file", "regions": [region...], "counts": {"0": n, ...}}, regions in catalog order.
 nlohmann::ordered_json CatalogJson(const std::string& file, const std::vector<CatalogRegion>& regions);

@@ -3,11 +3,11 @@
 // it), so every entity is reached.
 #include "ModelCatalog.h"
 
-#include "Progress.h"
-
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "Progress.h"
 
 int32_t RegionIdOf(const ModelEntity& entity) {
     int64_t id = 4 * static_cast<int64_t>(entity.tag.value_or(0)) + entity.dimension;

@@ -2,12 +2,12 @@
 // and imported into a catalog of the library through its public C++ face, as any caller would.
 #pragma once
 
-#include "ModelEntities.h"
+#include <cstdint>
+#include <vector>
 
 #include <regioncatalog/RegionTreeBuilder.h>
 
-#include <cstdint>
-#include <vector>
+#include "ModelEntities.h"
 
 class Progress;
 

@@ -1,16 +1,17 @@
 // An output file written beside its path and renamed onto it when complete.
 #include "PendingOutput.h"
 
-#include "InputChecks.h"
-#include "SystemCalls.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "InputChecks.h"
+#include "SystemCalls.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "Progress.h"
 
 #include <cstdio>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,13 +1,14 @@
 // The system calls of SystemCalls.h on POSIX systems.
-#include "SystemCalls.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "SystemCalls.h"
 
 std::size_t StdoutTerminalWidth() {
     winsize size{};

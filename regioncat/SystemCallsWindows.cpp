@@ -1,12 +1,13 @@
 // The system calls of SystemCalls.h on Windows. Paths are in the ANSI code page, as main's argv
 // gives them.
-#include "SystemCalls.h"
-
 #include <cerrno>
+
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
+
+#include "SystemCalls.h"
 
 std::size_t StdoutTerminalWidth() {
     CONSOLE_SCREEN_BUFFER_INFO console;

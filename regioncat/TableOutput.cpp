@@ -4,11 +4,11 @@
 // for it is cut).
 #include "TableOutput.h"
 
-#include "RegionCounts.h"
-
 #include <algorithm>
 #include <numeric>
 #include <string>
+
+#include "RegionCounts.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The readable table of regions, fitted into a width.
 #pragma once
 
-#include "CatalogRegions.h"
-
 #include <cstddef>
 #include <ostream>
 #include <vector>
+
+#include "CatalogRegions.h"
 
 // The narrowest width a table is laid out in: narrower, its lists would wrap a few digits a line.
 constexpr std::size_t kMinimumTableWidth = 40;

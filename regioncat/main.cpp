@@ -1,6 +1,16 @@
 // regioncat: reads a model with Gmsh, or a catalog document, puts one region per entity into a
 // catalog, and shows what the catalog holds, as a table, JSON, a Graphviz graph, an SVG picture or an
 // explorer page. Everything that can be checked is checked before Gmsh runs.
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
 #include "CatalogRegions.h"
 #include "DocumentModel.h"
 #include "DotRunner.h"
@@ -13,16 +23,6 @@
 #include "Progress.h"
 #include "SystemCalls.h"
 #include "TableOutput.h"
-
-#include <CLI/CLI.hpp>
-
-#include <algorithm>
-#include <cstdint>
-#include <iostream>
-#include <limits>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/regiontree.h>
+
 #include "CaughtFailure.h"
 #include "CompanionFailure.h"
 #include "TreeHandleCasts.h"

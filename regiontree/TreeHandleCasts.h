@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <regioncatalog/regiontree.h>
+
 #include "CompanionHandleCasts.h"
 #include "MeshRegionTree.h"
 

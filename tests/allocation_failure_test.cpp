@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regioncatalog/regioncatalog.h>
+
 #include "HandleCasts.h"
 #include "RegionCatalog.h"
 #include "fixtures/FailingAllocator.h"
@@ -21,7 +23,6 @@
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

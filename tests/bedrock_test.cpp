@@ -1,12 +1,12 @@
 // The platform string library: integer text, wide strings decoded from UTF-8, owned BSTRs, and
 // outside Windows the BSTR functions themselves in the Windows layout.
-#include <regioncatalog/regioncatalog.h>
-
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include <regioncatalog/regioncatalog.h>
 
 #if defined(_WIN32)
 #  include <windows.h>

@@ -2,8 +2,9 @@
  * the export list taken by its declaration, so that a declaration a C compiler cannot read, or an
  * export the header does not declare, fails the build. The exported definitions are checked
  * against the same declarations when the library compiles them as C++. */
-#include "RegionCatalogExportNames.h"
 #include <regioncatalog/regioncatalog.h>
+
+#include "RegionCatalogExportNames.h"
 
 struct RegionCatalogCHeader {
     RegionCatalogHandle catalog;

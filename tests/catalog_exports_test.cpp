@@ -8,11 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "fixtures/LibraryNames.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

@@ -9,14 +9,15 @@
 #include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <regioncatalog/RegionExceptions.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "Region.h"
 #include "RegionCatalog.h"
-#include <regioncatalog/RegionExceptions.h>
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <regioncatalog/regioncatalog.h>
+
 #include "HandleCasts.h"
 #include "RegionCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

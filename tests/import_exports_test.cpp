@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "fixtures/ForeignCatalog.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

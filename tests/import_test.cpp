@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regioncatalog/regioncatalog.h>
+
 #include "HandleCasts.h"
 #include "Region.h"
 #include "RegionCatalog.h"
@@ -15,7 +17,6 @@
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/ReferenceImport.h"
 #include "fixtures/RegionWalks.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

@@ -8,15 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "IdentityPeer.h"
 #include "Region.h"
 #include "RegionCatalog.h"
-#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

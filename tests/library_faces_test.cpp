@@ -1,17 +1,17 @@
 // The interface query as another module meets it: the library's own catalogs and regions, made and
 // filled through the exported functions, asked for every identity with this program's identity
 // objects, and meshes of this program found behind them by the library's run-time casts.
-#include <regioncatalog/regioncatalog.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "Region.h"
 #include "RegionCatalog.h"
-#include <regioncatalog/RegionCatalogInterfaces.h>
 #include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"

@@ -9,10 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
+
 #include "fixtures/LibraryNames.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

@@ -1,11 +1,12 @@
 // QueryInterface, the whole query in one call: null for a null object and for a face not provided,
 // errors inside the question reported and read as "not provided", GetInterface's exceptions passed
 // out after a yes.
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 
+#include <gtest/gtest.h>
+
 #include <regioncatalog/InterfaceQuery.h>
+
 #include "fixtures/UnexpectedErrorHandlers.h"
 
 namespace rctest {

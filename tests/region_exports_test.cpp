@@ -13,15 +13,16 @@
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
-#include "Region.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
+
+#include "Region.h"
 #include "fixtures/ForeignCatalog.h"
 #include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
 #include "fixtures/UnexpectedErrorHandlers.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

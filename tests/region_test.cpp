@@ -1,5 +1,7 @@
 // The region class from the inside: construction, the faces it provides under which conditions,
 // the iterator over its bounding regions, and how releasing a region releases what it bounds.
+#include "Region.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -9,14 +11,14 @@
 #include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include "Region.h"
-#include "RegionCatalog.h"
 #include <regioncatalog/RegionExceptions.h>
+#include <regioncatalog/regioncatalog.h>
+
+#include "RegionCatalog.h"
 #include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

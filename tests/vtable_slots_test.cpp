@@ -13,12 +13,13 @@
 #include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
 
-#include "Region.h"
 #include <regioncatalog/RegionCatalogInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
+
+#include "Region.h"
 #include "fixtures/ImportedCatalog.h"
 #include "fixtures/LibraryNames.h"
 #include "fixtures/RecordingMeshRegion.h"
-#include <regioncatalog/regioncatalog.h>
 
 namespace rctest {
 namespace {

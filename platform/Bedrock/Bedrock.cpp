@@ -1,12 +1,12 @@
 // Strings and integer text of the platform string library.
-#include <regioncatalog/Bedrock.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <vector>
+
+#include <regioncatalog/Bedrock.h>
 
 #if defined(_WIN32)
 #  define WIN32_LEAN_AND_MEAN

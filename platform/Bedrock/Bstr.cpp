@@ -1,11 +1,11 @@
 // BSTRs for platforms without OLE Automation, in the Windows layout: a 32-bit byte length right
 // before the text and a NUL after it, so that code written for Windows BSTRs reads them unchanged.
-#include <regioncatalog/Bedrock.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+
+#include <regioncatalog/Bedrock.h>
 
 namespace {
 

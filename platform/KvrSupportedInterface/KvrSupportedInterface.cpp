@@ -10,14 +10,14 @@
 // group lives. A group goes with the last identity of its type and the registry with the
 // last identity of all, so that a module loaded and unloaded again and again leaves nothing behind,
 // and an identity made during exit, after the others are gone, starts a registry of its own.
-#include <regioncatalog/KvrSupportedInterface.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include <regioncatalog/KvrSupportedInterface.h>
 
 namespace Kvr {
 namespace SupportedInterface {

@@ -7,12 +7,12 @@
 // The argument types below only give pybind11 the captions that help() and the stubs show.
 #pragma once
 
+#include <pybind11/pybind11.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <pybind11/pybind11.h>
 
 namespace rcpython {
 

@@ -1,11 +1,11 @@
 // The Python exception of each C++ failure. A companion library's failure is mapped by its kind,
 // never by its message, which it carries unchanged.
+#include <pybind11/pybind11.h>
+
 #include "Failures.h"
 
 #include <new>
 #include <stdexcept>
-
-#include <pybind11/pybind11.h>
 
 #include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/RegionFailureError.h>

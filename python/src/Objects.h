@@ -7,13 +7,13 @@
 // turns on each catalog and tree.
 #pragma once
 
+#include <pybind11/pybind11.h>
+
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-#include <pybind11/pybind11.h>
 
 #include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/RegionInterfaces.h>

@@ -5,10 +5,10 @@
 // while the package has not changed the catalog since, through the interfaces otherwise.
 #pragma once
 
+#include <pybind11/pybind11.h>
+
 #include <cstddef>
 #include <memory>
-
-#include <pybind11/pybind11.h>
 
 #include "Objects.h"
 

@@ -1,10 +1,10 @@
 // Node and Tree, and _BulkEntries: the nodes of one bulk add without a Python object each, which
 // Catalog.from_arrays imports by entry position.
+#include <pybind11/stl.h>
+
 #include <functional>
 #include <limits>
 #include <string>
-
-#include <pybind11/stl.h>
 
 #include "Arguments.h"
 #include "Bindings.h"

@@ -1,16 +1,17 @@
 // Reading back regioncat's SVG, DOT, JSON and pages.
 #include "RegioncatOutputs.h"
 
-#include "RegioncatRuns.h"
-
-#include <expat.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstring>
 #include <sstream>
+
+#include <expat.h>
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "RegioncatRuns.h"
 
 namespace {
 

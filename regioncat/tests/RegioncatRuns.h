@@ -2,10 +2,10 @@
 // and an environment of its own, its streams as pipes or a terminal, and the files the tests share.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 inline const std::string kModels = REGIONCAT_MODELS_DIR;
 inline const std::string kExpected = REGIONCAT_EXPECTED_DIR;

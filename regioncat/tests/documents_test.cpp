@@ -1,15 +1,16 @@
 // Catalog documents: a model's document shows as the model, a producer's own document is read as
 // its catalog, each bad document is refused at its first bad value, a million regions in a cycle.
-#include "RegioncatOutputs.h"
-#include "RegioncatRuns.h"
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <string>
-#include <sys/stat.h>
-#include <vector>
+#include "RegioncatOutputs.h"
+#include "RegioncatRuns.h"
 
 namespace {
 

@@ -1,16 +1,17 @@
 // regioncat's refusals: each with its exit status and one line on stderr naming the cause, leaving
 // the files it was to write as they were; --help and --version.
-#include "RegioncatRuns.h"
+#include <algorithm>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <csignal>
-#include <dirent.h>
-#include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
+#include "RegioncatRuns.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
 // Every entity of Gmsh's samples read by regioncat, against what this test asks Gmsh itself; Gmsh's
 // own messages, the progress line and the largest id that a tag gives.
-#include "RegioncatOutputs.h"
-#include "RegioncatRuns.h"
-
-#include <gmsh.h>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <map>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
+
+#include <gmsh.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "RegioncatOutputs.h"
+#include "RegioncatRuns.h"
 
 namespace {
 

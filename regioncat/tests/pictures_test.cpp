@@ -1,19 +1,20 @@
 // Pictures that stay readable: within 4 : 1 as dot lays them out and as regioncat positions a large
 // one, and a region's neighbourhood drawn from a large model.
-#include "RegioncatOutputs.h"
-#include "RegioncatRuns.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "RegioncatOutputs.h"
+#include "RegioncatRuns.h"
 
 namespace {
 

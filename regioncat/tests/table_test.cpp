@@ -1,19 +1,20 @@
 // The table fitted into a width: lists wrapped under their column, names broken after '/' and "::",
 // a terminal's own width, counts in the singular for one.
-#include "RegioncatRuns.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "RegioncatRuns.h"
 
 namespace {
 

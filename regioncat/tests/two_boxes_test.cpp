@@ -1,17 +1,18 @@
 // The shipped model, two-boxes.geo, in every output: the committed table and document, a region's
 // neighbourhood, the SVG and the DOT graph.
-#include "RegioncatOutputs.h"
-#include "RegioncatRuns.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "RegioncatOutputs.h"
+#include "RegioncatRuns.h"
 
 namespace {
 

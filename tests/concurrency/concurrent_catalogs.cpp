@@ -16,8 +16,9 @@
 #  include <oleauto.h>
 #endif
 
-#include "BlockModel.h"
 #include <regioncatalog/regioncatalog.h>
+
+#include "BlockModel.h"
 #include "fixtures/InterfaceNames.h"
 
 namespace {

@@ -10,10 +10,11 @@
 #  include <oleauto.h>
 #endif
 
+#include <regioncatalog/regioncatalog.h>
+
 #include "RegionCatalogExportNames.h"
 #include "foreign_tree.h"
 #include "library_loader.h"
-#include <regioncatalog/regioncatalog.h>
 
 static int failures = 0;
 

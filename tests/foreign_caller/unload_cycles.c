@@ -6,8 +6,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "library_loader.h"
 #include <regioncatalog/regioncatalog.h>
+
+#include "library_loader.h"
 
 enum { kRounds = 4 };
 

@@ -5,9 +5,10 @@
 
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/MeshInterfaces.h>
+#include <regioncatalog/RegionInterfaces.h>
+
 #include "Region.h"
 #include "RegionCatalog.h"
-#include <regioncatalog/RegionInterfaces.h>
 
 namespace rctest {
 namespace {

@@ -1,16 +1,17 @@
 // The arrays library's C++ face: a read into arrays that free themselves, through a library catalog
 // and through a catalog of another module, and each kind of failure as RegionArraysError, which is
 // caught with the tree builder's as their one base.
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include <regioncatalog/RegionArraysReader.h>
+
 #include "fixtures/CatalogArraysFixtures.h"
+#include "fixtures/FailingAllocator.h"
 #include "fixtures/ForeignCatalog.h"
 #include "fixtures/TreeArrays.h"
-#include "fixtures/FailingAllocator.h"
 
 namespace rctest {
 namespace {

@@ -1,13 +1,13 @@
 // The arrays call's failures: every null argument, and each allocation of the call failing in turn,
 // which must fail with a message and its kind, leak nothing and leave the caller's walk where it stood.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #if defined(__linux__)
 #  include <sys/resource.h>
@@ -16,11 +16,11 @@
 
 #include "ReadRoadNames.h"
 #include "fixtures/CatalogArraysFixtures.h"
-#include "fixtures/TreeArrays.h"
 #include "fixtures/FailingAllocator.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RegionWalks.h"
+#include "fixtures/TreeArrays.h"
 
 // The sanitizers reserve address space of their own: a limit on it cannot be set under them.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -3,22 +3,23 @@
 // catalog of another module, also one whose region throws, or one that takes the library class's
 // name. A library catalog is read on both roads: in place, and behind a forwarding catalog through
 // its interfaces; every read asserts the road it took.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <regioncatalog/InterfaceQuery.h>
+
 #include "ReadRoadNames.h"
 #include "fixtures/CatalogArraysFixtures.h"
 #include "fixtures/ForeignCatalog.h"
-#include "fixtures/TreeArrays.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/OutParameterMarker.h"
 #include "fixtures/RecordingMeshRegion.h"
 #include "fixtures/RegionWalks.h"
-#include <regioncatalog/InterfaceQuery.h>
+#include "fixtures/TreeArrays.h"
 
 namespace rctest {
 namespace {

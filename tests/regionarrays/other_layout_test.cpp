@@ -4,9 +4,9 @@
 // arrays that the same catalog gives behind a catalog of another module, and region by region.
 #include <gtest/gtest.h>
 
-#include "fixtures/CatalogArraysFixtures.h"
 #include "CatalogLibraryLayout.h"
 #include "ReadRoad.h"
+#include "fixtures/CatalogArraysFixtures.h"
 #include "fixtures/ForwardingCatalog.h"
 #include "fixtures/RecordingMeshRegion.h"
 

@@ -2,9 +2,8 @@
  * exact type of its declaration and every field of the arrays read at its type, so that a
  * declaration a C compiler cannot read, or one whose C type drifts, fails the build. The header of
  * the failure kinds comes first, alone, and its kinds are read at their type. */
-#include <regioncatalog/regionfailure.h>
-
 #include <regioncatalog/regionarrays.h>
+#include <regioncatalog/regionfailure.h>
 
 struct RegionArraysCApi {
     RegionStatus (*readCatalog)(RegionCatalogInterface, RegionCatalogArrays**);

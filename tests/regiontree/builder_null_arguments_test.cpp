@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fixtures/TreeBuilderFixtures.h"
 #include "fixtures/OutParameterMarker.h"
+#include "fixtures/TreeBuilderFixtures.h"
 
 namespace rctest {
 namespace {

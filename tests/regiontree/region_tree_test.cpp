@@ -1,14 +1,14 @@
 // The tree builder's C++ face: a tree and a catalog that free themselves, failures thrown with the
 // builder's messages, the typed import, and regions read back to their nodes.
-#include <gtest/gtest.h>
-
-#include <regioncatalog/RegionTreeBuilder.h>
-
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/RegionInterfaces.h>
+#include <regioncatalog/RegionTreeBuilder.h>
+
 #include "fixtures/TreeBuilderFixtures.h"
 
 namespace rctest {

@@ -1,16 +1,16 @@
 // The tree builder out of memory: each allocation of a call fails in turn. The call must fail with
 // a message of the out-of-memory kind, throw nothing, leave the tree as it was (so that the same call made again gives the
 // tree that one call without a failure gives), and leak nothing.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "fixtures/TreeBuilderFixtures.h"
+#include <gtest/gtest.h>
+
 #include "fixtures/FailingAllocator.h"
 #include "fixtures/OutParameterMarker.h"
+#include "fixtures/TreeBuilderFixtures.h"
 
 namespace rctest {
 namespace {

@@ -1,8 +1,6 @@
 // The tree builder's C API: trees built node by node and in bulk, imported into catalogs, read back
 // through the regions; every refused input with its message; bulk and one-by-one forms against each
 // other; a million nodes in a chain and in a star.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
 #include <new>
@@ -11,8 +9,11 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/RegionInterfaces.h>
+
 #include "fixtures/TreeBuilderFixtures.h"
 
 namespace rctest {

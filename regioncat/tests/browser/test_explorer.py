@@ -9,6 +9,7 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
+import crossings
 from box_grid import write_box_grid
 
 MAX_NODES = 200
@@ -22,6 +23,7 @@ def search(page, text):
     box = page.driver.find_element(By.ID, "search")
     box.clear()
     box.send_keys(text + Keys.ENTER)
+    page.settled()
 
 
 def listed_ids(page, relation):
@@ -34,6 +36,7 @@ def listed_ids(page, relation):
 
 def drawn(page):
     """The regions drawn, as {id: (dimension, selected)}."""
+    page.settled()
     nodes = page.script(
         "return regioncatGraph.nodes(':visible').map((node) => "
         "[node.data('region'), node.data('dimension'), node.hasClass('selected')])"
@@ -57,7 +60,8 @@ def assert_clean(page):
         page.script("return performance.getEntriesByType('resource').map((entry) => entry.name)")
         == []
     )
-    assert set(page.requested_urls()) <= {page.url}
+    # The layout worker comes from a blob: the page makes of its own text.
+    assert {url for url in page.requested_urls() if not url.startswith("blob:")} <= {page.url}
 
 
 def click_node(page, region_id):
@@ -98,11 +102,14 @@ def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
     path, _ = regioncat.page(samples / "t5.geo")
     page = path.read_text(encoding="utf-8")
     assert holders and [line for line in holders if line not in page] == []
-    # The notices follow the packages that package-lock.json pins.
-    for package in ("cytoscape", "cytoscape-dagre"):
-        licence = root / "regioncat" / "explorer" / "node_modules" / package / "LICENSE"
-        lines = licence.read_text(encoding="utf-8").splitlines()
-        assert next(line for line in lines if line.startswith("Copyright")) in holders
+    # The notices follow the packages that package-lock.json pins: the graph library's copyright
+    # line, the layout library's licence text and where its source is.
+    packages = root / "regioncat" / "explorer" / "node_modules"
+    lines = (packages / "cytoscape" / "LICENSE").read_text(encoding="utf-8").splitlines()
+    assert next(line for line in lines if line.startswith("Copyright")) in holders
+    licence = (packages / "elkjs" / "LICENSE.md").read_text(encoding="utf-8")
+    assert licence.strip() in notices and licence.splitlines()[0] in page
+    assert "https://github.com/kieler/elkjs" in page
 
 
 def first_of_dimension(document, dimension):
@@ -207,6 +214,7 @@ def test_the_keyboard_reaches_search_neighbours_and_overview(regioncat, samples,
     actions.send_keys(Keys.ENTER).perform()
     assert_details_of(page, regions[curve["boundingRegions"][0]])
     assert page.script("return document.activeElement.tagName") == "H2"
+    page.settled()
     actions.send_keys(Keys.ESCAPE).perform()
     assert page.driver.find_element(By.ID, "summary").is_displayed()
     assert drawn(page) == {}
@@ -348,6 +356,7 @@ def test_a_large_model_opens_on_its_summary(regioncat, tmp_path, open_page, arte
 
 def layout(page):
     """The drawn nodes' boxes and each edge's path, in the graph's coordinates."""
+    page.settled()
     return page.script(
         "const box = (b) => [b.x1, b.y1, b.x2, b.y2];"
         "return {"
@@ -501,6 +510,7 @@ def test_zoom_and_fit_from_the_buttons_and_the_keyboard(regioncat, samples, open
     path, _ = regioncat.page(samples / "t5.geo")
     page = open_page(path)
     page.driver.find_element(By.ID, "whole-model").click()
+    page.settled()
     zoom = lambda: page.script("return regioncatGraph.zoom()")
     fitted = zoom()
     for zoom_in, zoom_out in [
@@ -536,3 +546,79 @@ def test_whole_model_is_refused_above_the_drawing_limit(regioncat, samples, open
     ActionChains(page.driver).send_keys("w").perform()
     assert "--max-nodes" in page.driver.find_element(By.ID, "status").text
     assert drawn(page) == {}
+
+
+FRAGMENTED_GRID = """SetFactory("OpenCASCADE");
+n = 0;
+For i In {0:3}
+  For j In {0:3}
+    For k In {0:3}
+      n += 1;
+      Box(n) = {i, j, k, 1, 1, 1};
+    EndFor
+  EndFor
+EndFor
+BooleanFragments{ Volume{1:64}; Delete; }{}
+"""
+
+
+def model_path(samples, tmp_path, model):
+    if model != "grid4.geo":
+        return samples / model
+    path = tmp_path / model
+    path.write_text(FRAGMENTED_GRID, encoding="utf-8")
+    return path
+
+
+def drawn_graph(page):
+    """The drawing as crossings counts it, and the nodes' sizes and edges for dot."""
+    drawing = layout(page)
+    sizes = page.script(
+        "return regioncatGraph.nodes().map((n) => [n.id(), n.outerWidth(), n.outerHeight()])"
+    )
+    edges = [
+        (source, target, [tuple(point) for point in path])
+        for source, target, path in drawing["edges"]
+    ]
+    return {node: (width, height) for node, width, height in sizes}, edges
+
+
+def draw_on_page(page, query):
+    if query == "W":
+        ActionChains(page.driver).send_keys("w").perform()
+    elif query:
+        search(page, query)
+    page.settled()
+
+
+# The review's kinds of model: a small tutorial whole, a larger one whole, a fragmented volume's
+# neighbourhood, an assembly's search, a fragmented grid's inner volume.
+@pytest.mark.parametrize(
+    "model, query",
+    [
+        ("t13.geo", None),
+        ("t5.geo", "W"),
+        ("t16.geo", "39"),
+        ("as1-tu-203.stp", "nut"),
+        ("grid4.geo", "91"),
+    ],
+    ids=["t13 whole", "t5 whole", "t16 volume 39", "assembly nuts", "grid4 volume 91"],
+)
+def test_the_drawing_crosses_few_edges_beside_dot(
+    regioncat, samples, tmp_path, open_page, artefacts, model, query
+):
+    path, _ = regioncat.page(model_path(samples, tmp_path, model), "--max-nodes", "200")
+    page = open_page(path)
+    draw_on_page(page, query)
+    page.driver.save_screenshot(str(artefacts / f"layered-{path.stem}.png"))
+    assert_readable_layout(page)
+    sizes, edges = drawn_graph(page)
+    page_crossings = crossings.crossing_pairs(edges)
+    dot_crossings = crossings.crossing_pairs(
+        crossings.dot_edges(sizes, [(source, target) for source, target, _ in edges])
+    )
+    line = f"{path.stem} {query or 'opened'}: {len(sizes)} nodes, {len(edges)} edges, crossing pairs {page_crossings} (dot {dot_crossings})"
+    print(line)
+    with open(artefacts / "crossings.txt", "a", encoding="utf-8") as record:
+        record.write(line + "\n")
+    assert page_crossings <= 1.3 * dot_crossings, line

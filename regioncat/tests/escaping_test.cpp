@@ -35,8 +35,12 @@ TEST(ShownText, EscapesControlsAndBytesThatAreNoText) {
          "a\\b \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
         {"C0 controls", std::string("\x1B[31m\x07\t\n") + '\0', "\\u001B[31m\\u0007\\u0009\\u000A\\u0000"},
         {"DEL and C1", "\x7F \xC2\x80 \xC2\x85 \xC2\x9F \xC2\xA0", "\\u007F \\u0080 \\u0085 \\u009F \xC2\xA0"},
-        {"the two that XML forbids beyond controls", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "\\uFFFE\\uFFFF\xEF\xBF\xBD"},
-        {"a byte that starts nothing", "a\xFF" "b\x80", "a\\xFFb\\x80"},
+        {"the two that XML forbids beyond controls", "\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD",
+         "\\uFFFE\\uFFFF\xEF\xBF\xBD"},
+        {"a byte that starts nothing",
+         "a\xFF"
+         "b\x80",
+         "a\\xFFb\\x80"},
         {"overlong forms", "\xC0\xAF \xE0\x80\xAF", "\\xC0\\xAF \\xE0\\x80\\xAF"},
         {"a surrogate", "\xED\xA0\x80", "\\xED\\xA0\\x80"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
@@ -46,7 +50,10 @@ TEST(ShownText, EscapesControlsAndBytesThatAreNoText) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ShownText(c.text), c.shown);
     }
-    EXPECT_EQ(ShownExcerpt("\xC3\xA9\x1B" "abc", 3), "\xC3\xA9\\u001Ba\u2026");
+    EXPECT_EQ(ShownExcerpt("\xC3\xA9\x1B"
+                           "abc",
+                           3),
+              "\xC3\xA9\\u001Ba\u2026");
     EXPECT_EQ(ShownExcerpt("abc", 3), "abc");
 }
 

@@ -1,6 +1,7 @@
 # The explorer page of regioncat --html in headless Chromium: it loads from file:// without a request
 # leaving the file, holds the --json document, and its search, details, clicks, keyboard and filters
 # do what they show. The oracle is the --json document, which regioncat's own tests check against Gmsh.
+import os
 import pathlib
 import time
 
@@ -102,12 +103,12 @@ def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
     path, _ = regioncat.page(samples / "t5.geo")
     page = path.read_text(encoding="utf-8")
     assert holders and [line for line in holders if line not in page] == []
-    # The notices follow the packages that package-lock.json pins: the graph library's copyright
-    # line, the layout library's licence text and where its source is.
-    packages = root / "regioncat" / "explorer" / "node_modules"
-    lines = (packages / "cytoscape" / "LICENSE").read_text(encoding="utf-8").splitlines()
+    # The notices follow the packages that package-lock.json pins, as configure installed them: the
+    # graph library's copyright line, the layout library's licence text and where its source is.
+    node_modules = pathlib.Path(os.environ["REGIONCAT_EXPLORER_NODE_MODULES"])
+    lines = (node_modules / "cytoscape" / "LICENSE").read_text(encoding="utf-8").splitlines()
     assert next(line for line in lines if line.startswith("Copyright")) in holders
-    licence = (packages / "elkjs" / "LICENSE.md").read_text(encoding="utf-8")
+    licence = (node_modules / "elkjs" / "LICENSE.md").read_text(encoding="utf-8")
     assert licence.strip() in notices and licence.splitlines()[0] in page
     assert "https://github.com/kieler/elkjs" in page
 

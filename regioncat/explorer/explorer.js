@@ -33,6 +33,10 @@
   const layoutGaps = {node: 24, layer: 64, edgeNode: 14, edge: 8, component: 48};
   // A layout that takes longer is stopped: the drawing asked for is too large to read anyway.
   const layoutBudgetSeconds = 60;
+  // Up to this many regions the layout tries harder to cross fewer edges (t5 whole, 185 regions,
+  // takes 1 s); above, a tenth of the tries.
+  const thoroughAtMost = 300;
+  const elementsPerSlice = 1000;
   // The graph's keys act on what is drawn; the summary has nothing to zoom.
   const graphKeys = {
     '+': () => zoomBy(zoomStep),
@@ -334,7 +338,10 @@
         {selector: 'node.selected',
           style: {'border-width': 4, 'border-color': cssProperty('--ink'), 'font-weight': 'bold'}},
         {selector: 'edge', style: {'width': 1.2, 'line-color': cssProperty('--edge'), 'curve-style': 'straight'}},
-        {selector: 'edge.bent', style: {'curve-style': 'segments', 'edge-distances': 'endpoints'}},
+        {selector: 'edge.routed', style: {'source-endpoint': 'data(sourceEndpoint)',
+          'target-endpoint': 'data(targetEndpoint)'}},
+        {selector: 'edge.bent', style: {'curve-style': 'segments', 'edge-distances': 'endpoints',
+          'segment-weights': 'data(weights)', 'segment-distances': 'data(distances)'}},
         {selector: 'edge.focused', style: {'width': 2.5, 'line-color': cssProperty('--edge-selected')}},
         {selector: '.faded', style: {'opacity': 0.2}},
       ],
@@ -346,11 +353,14 @@
       dom.graph.title = regionTitle(region(event.target.data('region')));
       focusOn(event.target);
     });
-    made.on('mouseout', 'node', () => {
+    const leave = () => {
       dom.graph.style.cursor = '';
       dom.graph.title = '';
       focusOn(made.nodes('.selected'));
-    });
+    };
+    made.on('mouseout', 'node', leave);
+    // The graph sees no mouseout when the pointer leaves it from a node.
+    dom.graph.addEventListener('mouseleave', leave);
     return made;
   }
 
@@ -361,6 +371,7 @@
   function layoutRequest(drawn, labels) {
     const top = Math.max(...drawn.map((shown) => shown.dimension));
     const drawnIds = new Set(drawn.map((shown) => shown.id));
+    const thorough = drawn.length <= thoroughAtMost;
     const edges = [];
     for (const shown of drawn) {
       for (const bounding of shown.boundingRegions) {
@@ -375,7 +386,11 @@
         'elk.direction': 'DOWN',
         'elk.edgeRouting': 'POLYLINE',
         'elk.partitioning.activate': 'true',
-        'elk.layered.thoroughness': '10',
+        // The partitions make the layers; above thoroughAtMost, ranking by longest paths keeps them
+        // at a cost that grows slowly (2,081 regions of a box grid: 15 s, where the network simplex
+        // passes a minute), and the order within layers is tried less hard.
+        'elk.layered.layering.strategy': thorough ? 'NETWORK_SIMPLEX' : 'LONGEST_PATH',
+        'elk.layered.thoroughness': thorough ? '10' : '1',
         'elk.spacing.nodeNode': String(layoutGaps.node),
         'elk.layered.spacing.nodeNodeBetweenLayers': String(layoutGaps.layer),
         'elk.spacing.edgeNode': String(layoutGaps.edgeNode),
@@ -435,20 +450,22 @@
   function cancelLayout() {
     if (!state.layout) return;
     stopLayout();
+    graph.elements().remove();
+    state.drawing = null;
     say('Layout cancelled: nothing drawn. Draw less (a smaller depth or the filters), or search.', true);
   }
 
   // Cytoscape places each bend by its weight along the line between the edge's endpoints and its
   // distance from that line. Style values are read from text, which takes no exponent ("1e-15"):
   // rounded, they have none.
-  function bendStyle(from, to, points) {
+  function bendData(from, to, points) {
     const along = {x: to.x - from.x, y: to.y - from.y};
     const length = Math.hypot(along.x, along.y) || 1;
     const round = (value, scale) => Math.round(value * scale) / scale;
     return {
-      'segment-weights': points.map((point) =>
+      weights: points.map((point) =>
         round(((point.x - from.x) * along.x + (point.y - from.y) * along.y) / (length * length), 10000)),
-      'segment-distances': points.map((point) =>
+      distances: points.map((point) =>
         round(((point.y - from.y) * along.x - (point.x - from.x) * along.y) / length, 100)),
     };
   }
@@ -456,63 +473,89 @@
   // How far above and below its centre a node's outline is, at dx from the centre: ellipses for
   // points, hexagons with flat top and bottom for volumes, rectangles otherwise.
   function outlineHalfHeight(node, dx) {
-    const across = Math.min(1, Math.abs(2 * dx / node.data('width')));
-    const half = node.data('height') / 2;
-    if (node.data('dimension') === 0) return half * Math.sqrt(1 - across * across);
-    if (node.data('dimension') === 3) return across <= 0.5 ? half : half * 2 * (1 - across);
+    const across = Math.min(1, Math.abs(2 * dx / node.width));
+    const half = node.height / 2;
+    if (node.dimension === 0) return half * Math.sqrt(1 - across * across);
+    if (node.dimension === 3) return across <= 0.5 ? half : half * 2 * (1 - across);
     return half;
   }
 
-  // An edge as the layout routed it, from the bottom of its source's box to the top of its target's;
-  // where a node's outline is inside its box, a short upright piece joins the two.
-  function routeEdge(edge, section) {
-    const source = edge.source();
-    const target = edge.target();
+  // An edge's data as the layout routed it, from the bottom of its source's box to the top of its
+  // target's; where a node's outline is inside its box, a short upright piece joins the two. The
+  // route goes in as data, which the style maps: far faster than a style of each edge's own.
+  function routedEdge(id, source, target, section) {
+    const data = {id: id, source: String(source.id), target: String(target.id)};
+    if (!section) return {group: 'edges', data: data};
     const start = section.startPoint;
     const end = section.endPoint;
-    const startX = start.x - source.position('x');
-    const endX = end.x - target.position('x');
-    const from = {x: start.x, y: source.position('y') + outlineHalfHeight(source, startX)};
-    const to = {x: end.x, y: target.position('y') - outlineHalfHeight(target, endX)};
+    const from = {x: start.x, y: source.y + outlineHalfHeight(source, start.x - source.x)};
+    const to = {x: end.x, y: target.y - outlineHalfHeight(target, end.x - target.x)};
     const points = [...(section.bendPoints || [])];
     if (start.y - from.y > 0.5) points.unshift(start);
     if (to.y - end.y > 0.5) points.push(end);
     const px = (value) => Math.round(value * 100) / 100 + 'px';
-    edge.style({'source-endpoint': px(startX) + ' ' + px(from.y - source.position('y')),
-      'target-endpoint': px(endX) + ' ' + px(to.y - target.position('y'))});
-    if (points.length === 0) return;
-    edge.addClass('bent');
-    edge.style(bendStyle(from, to, points));
+    data.sourceEndpoint = px(from.x - source.x) + ' ' + px(from.y - source.y);
+    data.targetEndpoint = px(to.x - target.x) + ' ' + px(to.y - target.y);
+    if (points.length === 0) return {group: 'edges', data: data, classes: 'routed'};
+    Object.assign(data, bendData(from, to, points));
+    return {group: 'edges', data: data, classes: 'routed bent'};
   }
 
   function draw(drawn, selectedIds, done) {
     const labels = nodeLabels(drawn, state.measure);
     graph.elements().remove();
+    state.drawing = null;
     runLayout(layoutRequest(drawn, labels), (laidOut) => {
-      const places = new Map(laidOut.children.map((node) => [node.id, node]));
+      const places = new Map(laidOut.children.map((node) => [node.id, {id: node.id,
+        x: node.x + node.width / 2, y: node.y + node.height / 2, width: node.width, height: node.height}]));
       const elements = drawn.map((shown) => {
         const label = labels.get(shown.id);
         const place = places.get(String(shown.id));
+        place.dimension = shown.dimension;
         return {group: 'nodes', data: {id: String(shown.id), region: shown.id, dimension: shown.dimension,
           label: label.text, fontSize: label.size, width: label.width, height: label.height},
-        position: {x: place.x + place.width / 2, y: place.y + place.height / 2},
+        position: {x: place.x, y: place.y},
         classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '')};
       });
       for (const edge of laidOut.edges) {
         const [source, target] = edge.id.split('>');
-        elements.push({group: 'edges', data: {id: edge.id, source: source, target: target}});
+        elements.push(routedEdge(edge.id, places.get(source), places.get(target), edge.sections && edge.sections[0]));
       }
-      graph.batch(() => {
-        graph.add(elements);
-        for (const edge of laidOut.edges) {
-          const section = edge.sections && edge.sections[0];
-          if (section) routeEdge(graph.getElementById(edge.id), section);
-        }
-      });
-      focusOn(graph.nodes('.selected'));
+      const selectedPlaces = drawn.filter((shown) => selectedIds.has(shown.id))
+        .map((shown) => places.get(String(shown.id)));
+      state.drawing = {
+        box: boxAround(places.values()),
+        smallestFont: Math.min(...[...labels.values()].map((label) => label.size)),
+        selectedBox: selectedPlaces.length ? boxAround(selectedPlaces) : null,
+        firstSelectedBox: selectedPlaces.length ? boxAround(selectedPlaces.slice(0, 1)) : null,
+      };
       fitGraph();
-      done();
+      addInSlices(elements, () => {
+        focusOn(graph.nodes('.selected'));
+        done();
+      });
     });
+  }
+
+  // The graph draws what is added before the next slice goes in: the first drawing of thousands of
+  // elements, all at once, would hold the page for a second.
+  function addInSlices(elements, added) {
+    let first = 0;
+    let timer;
+    const job = {stop: () => clearTimeout(timer)};
+    const addSlice = () => {
+      graph.add(elements.slice(first, first + elementsPerSlice));
+      first += elementsPerSlice;
+      if (first < elements.length) {
+        timer = setTimeout(addSlice, 0);
+        return;
+      }
+      stopLayout();
+      added();
+    };
+    state.layout = job;
+    dom.graph.dataset.layout = 'drawing';
+    addSlice();
   }
 
   // Hovering or selecting a node brings out it, its edges and its neighbours, and fades the rest:
@@ -527,30 +570,41 @@
     });
   }
 
-  // Fitted to the view, but never below the zoom at which the drawing's smallest labels read: a
-  // larger drawing opens at that zoom centred on the selection (or on its top), and the rest is a
-  // pan away.
-  function fitGraph() {
-    graph.resize();
-    if (graph.nodes().empty()) return;
-    graph.fit(graph.elements(), 44);
-    const smallest = Math.min(...graph.nodes().map((node) => node.data('fontSize')));
-    const readable = labelFont.readableOnScreen / smallest;
-    const largest = labelFont.largestOnScreen / smallest;
-    if (graph.zoom() > largest) {
-      graph.zoom(largest);
-      graph.center();
-    } else if (graph.zoom() < readable) {
-      graph.zoom(readable);
-      const selected = graph.nodes('.selected');
-      if (!selected.empty()) graph.center(selected);
-      else panToTop();
+  // The box around some nodes' places, in the drawing's coordinates.
+  function boxAround(places) {
+    const box = {x1: Infinity, y1: Infinity, x2: -Infinity, y2: -Infinity};
+    for (const place of places) {
+      box.x1 = Math.min(box.x1, place.x - place.width / 2);
+      box.x2 = Math.max(box.x2, place.x + place.width / 2);
+      box.y1 = Math.min(box.y1, place.y - place.height / 2);
+      box.y2 = Math.max(box.y2, place.y + place.height / 2);
     }
+    return box;
   }
 
-  function panToTop() {
-    const box = graph.elements().boundingBox();
-    graph.pan({x: dom.graph.clientWidth / 2 - graph.zoom() * (box.x1 + box.x2) / 2, y: 44 - graph.zoom() * box.y1});
+  // Fitted to the view, but never below the zoom at which the drawing's smallest labels read: a
+  // larger drawing opens at that zoom centred on the selection (or its first node, when the
+  // selection is larger than the view; or on the drawing's top), and the rest is a pan away. The
+  // boxes come from the layout: measuring thousands of labels again would hold the page.
+  function fitGraph() {
+    graph.resize();
+    const drawing = state.drawing;
+    if (!drawing) return;
+    const margin = 44;
+    const view = {width: dom.graph.clientWidth, height: dom.graph.clientHeight};
+    const fittedTo = (box) => Math.min(Math.max(view.width - 2 * margin, 1) / Math.max(box.x2 - box.x1, 1),
+      Math.max(view.height - 2 * margin, 1) / Math.max(box.y2 - box.y1, 1));
+    const fitted = fittedTo(drawing.box);
+    const zoom = Math.min(Math.max(fitted, labelFont.readableOnScreen / drawing.smallestFont),
+      labelFont.largestOnScreen / drawing.smallestFont);
+    const centreOn = (box) => ({x: view.width / 2 - zoom * (box.x1 + box.x2) / 2,
+      y: view.height / 2 - zoom * (box.y1 + box.y2) / 2});
+    let pan;
+    if (zoom <= fitted) pan = centreOn(drawing.box);
+    else if (drawing.selectedBox && fittedTo(drawing.selectedBox) >= zoom) pan = centreOn(drawing.selectedBox);
+    else if (drawing.firstSelectedBox) pan = centreOn(drawing.firstSelectedBox);
+    else pan = {x: centreOn(drawing.box).x, y: margin - zoom * drawing.box.y1};
+    graph.viewport({zoom: zoom, pan: pan});
   }
 
   function zoomBy(factor) {
@@ -601,6 +655,7 @@
     stopLayout();
     if (showSummary) {
       graph.elements().remove();
+      state.drawing = null;
       if (state.selection) {
         say(regionsText(state.selection.ids.length) + ' selected: more than the ' + settings.maxNodes +
             ' drawn at once (regioncat --max-nodes); pick one in the details', true);
@@ -621,6 +676,7 @@
     }
     if (drawn.length === 0) {
       graph.elements().remove();
+      state.drawing = null;
       say(text);
       return;
     }
@@ -920,6 +976,7 @@
       groupFilter: '',
       measure: textMeasure(fontFamily),
       layout: null,
+      drawing: null,
       layoutWorkerUrl: URL.createObjectURL(
         new Blob([document.getElementById('layout-worker').textContent], {type: 'text/javascript'})),
     };

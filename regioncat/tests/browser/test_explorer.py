@@ -9,6 +9,7 @@ import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 import crossings
 from box_grid import write_box_grid
@@ -623,3 +624,231 @@ def test_the_drawing_crosses_few_edges_beside_dot(
     with open(artefacts / "crossings.txt", "a", encoding="utf-8") as record:
         record.write(line + "\n")
     assert page_crossings <= 1.3 * dot_crossings, line
+
+
+def in_front(page):
+    """The drawn nodes that are not faded."""
+    return set(
+        page.script(
+            "return regioncatGraph.nodes().filter((n) => !n.hasClass('faded')).map((n) => n.data('region'))"
+        )
+    )
+
+
+def hover_node(page, region_id):
+    x, y = page.script(
+        "const p = regioncatGraph.getElementById(String(arguments[0])).renderedPosition(); return [p.x, p.y];",
+        region_id,
+    )
+    graph_element = page.driver.find_element(By.ID, "graph")
+    size = graph_element.size
+    ActionChains(page.driver).move_to_element_with_offset(
+        graph_element, int(x - size["width"] / 2), int(y - size["height"] / 2)
+    ).perform()
+
+
+def test_hover_and_selection_bring_a_node_s_neighbours_forward(
+    regioncat, samples, open_page, artefacts
+):
+    path, document = regioncat.page(samples / "t13.geo")
+    regions = regions_by_id(document)
+    page = open_page(path)
+    page.settled()
+    assert in_front(page) == set(drawn(page))
+    surface = first_of_dimension(document, 2)
+    search(page, str(surface["id"]))
+    neighbours = set(listed_ids(page, "bounding")) | set(listed_ids(page, "bounded"))
+    assert in_front(page) == neighbours | {surface["id"]}
+    curve = regions[surface["boundingRegions"][0]]
+    page.script(
+        "regioncatGraph.center(regioncatGraph.getElementById(String(arguments[0])))", curve["id"]
+    )
+    hover_node(page, curve["id"])
+    page.driver.save_screenshot(str(artefacts / "focus-hover.png"))
+    expected = (set(curve["boundingRegions"]) | set(curve["boundedRegions"])) & set(drawn(page))
+    assert in_front(page) == expected | {curve["id"]}
+    ActionChains(page.driver).move_to_element(page.driver.find_element(By.ID, "search")).perform()
+    assert in_front(page) == neighbours | {surface["id"]}
+
+
+def smallest_label_on_screen(page):
+    return page.script(
+        "return Math.min(...regioncatGraph.nodes().map((n) => n.data('fontSize'))) * regioncatGraph.zoom()"
+    )
+
+
+@pytest.mark.parametrize("window", [(1280, 800), (1920, 1080)], ids=["1280x800", "1920x1080"])
+@pytest.mark.parametrize(
+    "model, query",
+    [("t5.geo", "W"), ("as1-tu-203.stp", "nut"), ("as1-tu-203.stp", "bolt")],
+    ids=["t5 whole", "assembly nuts", "assembly bolts"],
+)
+def test_labels_read_at_opening_and_the_view_follows_the_window(
+    regioncat, samples, open_page, artefacts, window, model, query
+):
+    path, _ = regioncat.page(samples / model)
+    page = open_page(path)
+    page.driver.set_window_size(*window)
+    try:
+        draw_on_page(page, query)
+        page.driver.save_screenshot(str(artefacts / f"readable-{path.stem}-{window[0]}.png"))
+        assert smallest_label_on_screen(page) >= 9
+        # Labels below 9 px on screen are hidden, and come back when zooming in.
+        assert (
+            page.script("return regioncatGraph.nodes()[0].style('min-zoomed-font-size')") == "9px"
+        )
+        selected_nodes = page.script("return regioncatGraph.nodes('.selected').length")
+        if selected_nodes:
+            # The view opens on the selection.
+            in_view = page.script(
+                "const e = regioncatGraph.extent();"
+                "return regioncatGraph.nodes('.selected').some((n) => {const p = n.position();"
+                " return p.x > e.x1 && p.x < e.x2 && p.y > e.y1 && p.y < e.y2; });"
+            )
+            assert in_view
+        assert page.driver.find_element(By.ID, "legend").is_displayed()
+        zoom = page.script("return regioncatGraph.zoom()")
+        page.driver.set_window_size(window[0] - 300, window[1] - 200)
+        WebDriverWait(page.driver, 5).until(
+            lambda d: page.script("return regioncatGraph.width()") < window[0] - 600
+        )
+        # A resize refits: never below the readable zoom, never larger than before.
+        assert (
+            9 <= smallest_label_on_screen(page)
+            and page.script("return regioncatGraph.zoom()") <= zoom
+        )
+    finally:
+        page.driver.set_window_size(1280, 800)
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ("NUT::1/nut", lambda d: named(d, "NUT::1/nut")),
+        ("#47", lambda d: [47]),
+        ("surface 2", lambda d: [4 * 2 + 2]),
+        ("3:7", lambda d: [4 * 7 + 3]),
+        ("7 11", lambda d: [7, 11]),
+        ("#7, 3:2", lambda d: [7, 11]),
+        ("plat", lambda d: named(d, "plat")),
+        ("nut-bolt-assembly", lambda d: named(d, "nut-bolt-assembly")),
+    ],
+    ids=[
+        "a label's name",
+        "#id",
+        "kind and tag",
+        "dim:tag",
+        "several ids",
+        "several forms",
+        "prefix",
+        "part of a path",
+    ],
+)
+def test_search_takes_what_the_labels_show(regioncat, samples, open_page, text, expected):
+    path, document = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    ids = expected(document)
+    assert ids, "the case names nothing"
+    search(page, text)
+    if len(ids) == 1:
+        assert_details_of(page, regions_by_id(document)[ids[0]])
+    else:
+        assert listed_ids(page, "selected") == ids
+    # Enter gives the keys back to the drawing: + zooms rather than typing.
+    assert page.script("return document.activeElement.id") == "graph"
+    zoom = page.script("return regioncatGraph.zoom()")
+    ActionChains(page.driver).send_keys("+").perform()
+    assert page.script("return regioncatGraph.zoom()") == pytest.approx(zoom * 1.25)
+
+
+def named(document, part):
+    return sorted(
+        r["id"] for r in document["regions"] if part.lower() in r.get("entityName", "").lower()
+    )
+
+
+def test_search_suggests_names_while_typing(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    page.driver.find_element(By.ID, "search").send_keys("bol")
+    suggested = page.script(
+        "return [...document.querySelectorAll('#search-suggestions option')].map((o) => o.value)"
+    )
+    assert suggested and all("bol" in name.lower() for name in suggested)
+
+
+def test_a_truncated_neighbourhood_says_how_deep_it_goes(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    search(page, "nut")
+    status = page.driver.find_element(By.ID, "status").text
+    assert "depth 1 of 3" in status and "--max-nodes" in status
+    options = [o.text for o in page.driver.find_elements(By.CSS_SELECTOR, "#depth option")]
+    assert options == ["0", "1", "2", "3"]
+
+
+def test_the_group_filter_on_the_summary_draws_the_group(regioncat, samples, open_page):
+    path, document = regioncat.page(samples / "t2.geo")
+    page = open_page(path)
+    assert page.driver.find_element(By.ID, "summary").is_displayed()
+    page.driver.find_element(By.CSS_SELECTOR, "#group-filter option[value='2:6']").click()
+    members = [
+        r["id"]
+        for r in document["regions"]
+        if any((g["dimension"], g["tag"]) == (2, 6) for g in r["physicalGroups"])
+    ]
+    assert listed_ids(page, "selected") == members
+    assert set(members) <= set(drawn(page))
+    assert not page.driver.find_element(By.ID, "summary").is_displayed()
+
+
+def test_a_large_layout_never_holds_the_page(regioncat, tmp_path, open_page, artefacts):
+    model = tmp_path / "box-grid-20.msh"
+    write_box_grid(model, 20)
+    path, _ = regioncat.page(model, "--max-nodes", "3000")
+    page = open_page(path)
+    page.script(
+        "window.longTasks = [];"
+        "new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))"
+        ".observe({type: 'longtask'});"
+    )
+    box = page.driver.find_element(By.ID, "search")
+    box.send_keys("floor" + Keys.ENTER)
+    started = time.monotonic()
+    # While the worker lays out, the page answers: the status counts, a script returns at once.
+    WebDriverWait(page.driver, 10).until(
+        lambda d: "Laying out" in d.find_element(By.ID, "status").text
+    )
+    answered = time.monotonic()
+    page.script("return 1")
+    assert time.monotonic() - answered < 1
+    assert page.driver.find_element(By.ID, "cancel-layout").is_displayed()
+    page.settled(120)
+    laid_out = time.monotonic() - started
+    status = page.driver.find_element(By.ID, "status").text
+    count = len(drawn(page))
+    longest = max(page.script("return window.longTasks") or [0])
+    (artefacts / "large-layout-timings.txt").write_text(
+        f"'floor' on the 68,921-region grid, --max-nodes 3000: {count} regions, {laid_out:.1f} s to draw; "
+        f"longest task on the page {longest:.0f} ms; status: {status}\n",
+        encoding="utf-8",
+    )
+    page.driver.save_screenshot(str(artefacts / "large-layout.png"))
+    assert longest < 1000, status
+    # Drawn, or stopped by its time budget with the advice.
+    assert count > 0 or "draw less" in status
+
+
+def test_esc_cancels_a_layout(regioncat, tmp_path, open_page):
+    model = tmp_path / "box-grid-20.msh"
+    write_box_grid(model, 20)
+    path, _ = regioncat.page(model, "--max-nodes", "3000")
+    page = open_page(path)
+    page.driver.find_element(By.ID, "search").send_keys("floor" + Keys.ENTER)
+    WebDriverWait(page.driver, 10).until(
+        lambda d: "Laying out" in d.find_element(By.ID, "status").text
+    )
+    ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+    page.settled(2)
+    assert "cancelled" in page.driver.find_element(By.ID, "status").text
+    assert drawn(page) == {}

@@ -50,14 +50,22 @@ TEST(RegioncatCompressed, EachReadsAsItsInnerNameSays) {
         std::string plain;
     };
     const Case cases[] = {
-        {"Debian's STEP demo", {"--region", "7", "--depth", "2", "--dot"}, kShipped + "/demos/boolean/as1-tu-203.stp.gz",
+        {"Debian's STEP demo",
+         {"--region", "7", "--depth", "2", "--dot"},
+         kShipped + "/demos/boolean/as1-tu-203.stp.gz",
          SamplePath("as1-tu-203.stp")},
         {"Debian's first tutorial", {}, kShipped + "/tutorial/t1.geo.gz", SamplePath("t1.geo")},
-        {"a script that includes another beside it", {"--json"}, Compressed(SamplePath("t2.geo"), folder, "t2.geo.gz"),
+        {"a script that includes another beside it",
+         {"--json"},
+         Compressed(SamplePath("t2.geo"), folder, "t2.geo.gz"),
          SamplePath("t2.geo")},
-        {"a mesh file, upper case", {}, Compressed(SamplePath("view5.msh"), folder, "view5.msh.GZ"),
+        {"a mesh file, upper case",
+         {},
+         Compressed(SamplePath("view5.msh"), folder, "view5.msh.GZ"),
          SamplePath("view5.msh")},
-        {"a catalog document", {"--json"}, Compressed(kExpected + "/two-boxes.json", folder, "two-boxes.json.gz"),
+        {"a catalog document",
+         {"--json"},
+         Compressed(kExpected + "/two-boxes.json", folder, "two-boxes.json.gz"),
          kExpected + "/two-boxes.json"},
     };
     for (const Case& input : cases) {
@@ -105,8 +113,9 @@ TEST(RegioncatCompressed, ABrokenOneIsRefusedNamingIt) {
         {"plain.geo.gz", "not gzip-compressed, though its name ends in .gz"},
         {"cut.stp.gz", "cannot decompress it: unexpected end of file"},
         {"empty.geo.gz", "empty once decompressed (0 bytes)"},
-        {"notes.txt.gz", "unknown format (regioncat reads .geo, .msh, .step, .stp, .brep, .brp, .iges, .igs, each also "
-                         "gzip-compressed as .gz)"},
+        {"notes.txt.gz",
+         "unknown format (regioncat reads .geo, .msh, .step, .stp, .brep, .brp, .iges, .igs, each also "
+         "gzip-compressed as .gz)"},
         {"t2.geo.gz", "Gmsh cannot read it: Unable to open file '" + t1 + "' (it is there as " + t1 +
                           ".gz: Gmsh reads included files as they are named; decompress it first with gzip -dk)"},
     };

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include <regioncatalog/regioncatalog.h>
 #include <regioncatalog/InterfaceQuery.h>
 #include <regioncatalog/KvrSupportedInterface.h>
 #include <regioncatalog/RegionExceptions.h>
 #include <regioncatalog/RegionInterfaces.h>
+#include <regioncatalog/regioncatalog.h>
 
 #include "KitObjects.h"
 
@@ -54,7 +54,9 @@ IIterator<IRegion>* AsIterator(RegionIteratorHandle handle) { return reinterpret
 RegionHandle ToHandle(IRegion* region) { return reinterpret_cast<RegionHandle>(region); }
 RegionInfoHandle ToHandle(IRegionInfo* info) { return reinterpret_cast<RegionInfoHandle>(info); }
 RegionIteratorHandle ToHandle(IIterator<IRegion>* iterator) { return reinterpret_cast<RegionIteratorHandle>(iterator); }
-RegionCatalogInterface ToInterface(IRegionCatalog* catalog) { return reinterpret_cast<RegionCatalogInterface>(catalog); }
+RegionCatalogInterface ToInterface(IRegionCatalog* catalog) {
+    return reinterpret_cast<RegionCatalogInterface>(catalog);
+}
 MeshRegionHandle ToHandle(IMeshRegion* node) { return reinterpret_cast<MeshRegionHandle>(node); }
 
 template <class T>
@@ -111,7 +113,8 @@ std::vector<int> WalkIdsExported(CheckContext& check, RegionIteratorHandle itera
     std::vector<int> ids;
     RC_KIT_CALL(check, IRegionIterator_Reset)(iterator);
     while (RC_KIT_CALL(check, IRegionIterator_Next)(iterator))
-        ids.push_back(static_cast<int>(RC_KIT_CALL(check, IRegion_Id)(RC_KIT_CALL(check, IRegionIterator_Current)(iterator))));
+        ids.push_back(
+            static_cast<int>(RC_KIT_CALL(check, IRegion_Id)(RC_KIT_CALL(check, IRegionIterator_Current)(iterator))));
     return ids;
 }
 
@@ -134,8 +137,7 @@ bool Throws(const std::function<void()>& action, const char* what = nullptr) {
 
 std::string Narrow(const wchar_t* text, std::size_t length) {
     std::string narrow;
-    for (std::size_t i = 0; i < length; ++i)
-        narrow += text[i] < 128 ? static_cast<char>(text[i]) : '?';
+    for (std::size_t i = 0; i < length; ++i) narrow += text[i] < 128 ? static_cast<char>(text[i]) : '?';
     return narrow;
 }
 
@@ -209,7 +211,8 @@ void DisplayNameIsName(CheckContext& check) {
     KitInfo info;
     info.name = "the name";
     info.displayName = "the display name";
-    check.Equal(std::string("the name"), TakeName(check, RC_KIT_CALL(check, IRegionInfo_GetDisplayName)(ToHandle(&info))),
+    check.Equal(std::string("the name"),
+                TakeName(check, RC_KIT_CALL(check, IRegionInfo_GetDisplayName)(ToHandle(&info))),
                 "IRegionInfo_GetDisplayName");
     check.Equal(std::string("the name"), TakeName(check, RC_KIT_CALL(check, IRegionInfo_GetName)(ToHandle(&info))),
                 "IRegionInfo_GetName");
@@ -272,7 +275,8 @@ void ForwardersNullAnswered(CheckContext& check) {
                  "IRegionCatalog_GetRegions(null) null", "not null");
     check.Expect(Throws<badRegionException>([&] { e.IRegionIterator_Current(nullptr); }, "badregion"),
                  "IRegionIterator_Current(null) throws badRegionException", "another outcome");
-    check.Expect(Throws<UnknownInterface>([&] { RC_KIT_CALL(check, IRegion_GetBounds)(nullptr); }),
+    check.Expect(Throws<UnknownInterface>([&] { RC_KIT_CALL(check, IRegion_GetBounds)
+                                                (nullptr); }),
                  "IRegion_GetBounds(null) throws UnknownInterface", "another outcome");
     RegionCatalogInterface face = reinterpret_cast<RegionCatalogInterface>(&check);
     RC_KIT_CALL(check, CKRC_GetIRegionCatalog)(nullptr, &face);
@@ -298,8 +302,7 @@ void ExpectRefused(CheckContext& check, ISupportedInterface* object, const char*
         object->GetInterface(InterfaceIdOf<T>());
     } catch (const UnknownInterface& error) {
         refused = error.InterfaceKey();
-    } catch (...) {
-    }
+    } catch (...) {}
     check.Expect(refused == InterfaceIdOf<T>().Key(),
                  std::string("GetInterface(") + name + ") throws UnknownInterface of that identity", "another outcome");
 }
@@ -331,8 +334,9 @@ void CatalogInterfacePointers(CheckContext& check) {
     ISupportedInterface* object = catalog.Interface();
     check.Expect(ExpectProvided<IRegionCatalog>(check, object, "IRegionCatalog") == catalog.Interface(),
                  "IRegionCatalog at the catalog's own address", "another address");
-    check.Expect(ExpectProvided<IRegionCatalogWriteable>(check, object, "IRegionCatalogWriteable") == catalog.Interface(),
-                 "IRegionCatalogWriteable at the catalog's own address", "another address");
+    check.Expect(
+        ExpectProvided<IRegionCatalogWriteable>(check, object, "IRegionCatalogWriteable") == catalog.Interface(),
+        "IRegionCatalogWriteable at the catalog's own address", "another address");
     void* auxiliary = ExpectProvided<IRegionCatalogAuxiliary>(check, object, "IRegionCatalogAuxiliary");
     check.Expect(auxiliary != catalog.Interface(), "the auxiliary face at an address of its own",
                  "the catalog's address");
@@ -348,8 +352,8 @@ void RegionIdentities(CheckContext& check) {
     check.Expect(ExpectProvided<IRegion>(check, region, "IRegion") == region, "IRegion at the region's own address",
                  "another address");
     void* info = ExpectProvided<IRegionInfo>(check, region, "IRegionInfo");
-    check.Expect(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object == info,
-                 "the same info on every call", "another info");
+    check.Expect(region->GetInterface(InterfaceIdOf<IRegionInfo>()).object == info, "the same info on every call",
+                 "another info");
     ExpectRefused<IResultCatalog>(check, region, "IResultCatalog");
     ExpectRefused<IRegionCatalog>(check, region, "IRegionCatalog");
     ExpectRefused<ISupportedInterface>(check, region, "ISupportedInterface");
@@ -662,9 +666,9 @@ void CountAnyPosition(CheckContext& check) {
         it->Reset();
         it->Next(1);
         const int during = static_cast<int>(it->Count());
-        while (it->Next(1)) {
-        }
-        check.Equal(std::vector<int>{count, count, count}, std::vector<int>{before, during, static_cast<int>(it->Count())},
+        while (it->Next(1)) {}
+        check.Equal(std::vector<int>{count, count, count},
+                    std::vector<int>{before, during, static_cast<int>(it->Count())},
                     "Count() before, during and after a walk");
     }
 }
@@ -716,14 +720,15 @@ void ImportBoundingLists(CheckContext& check) {
     check.Equal(std::vector<int>{4, 5}, BoundIds(shared, 3), "bounds of 3");
     check.Equal(std::vector<int>{5}, BoundIds(shared, 4), "bounds of 4 (its first node's)");
     check.Equal(std::size_t{5}, shared.Regions()->Count(), "one region per id");
-    check.Expect(shared.Info(3)->GetBoundingRegions()->Count() == 2 &&
-                     [&] {
-                         IIterator<IRegion>* it = shared.Info(3)->GetBoundingRegions();
-                         it->Reset();
-                         it->Next(1);
-                         return it->Current() == shared.Region(4);
-                     }(),
-                 "region 4 shared by its two holders", "a copy");
+    check.Expect(
+        shared.Info(3)->GetBoundingRegions()->Count() == 2 &&
+            [&] {
+                IIterator<IRegion>* it = shared.Info(3)->GetBoundingRegions();
+                it->Reset();
+                it->Next(1);
+                return it->Current() == shared.Region(4);
+            }(),
+        "region 4 shared by its two holders", "a copy");
 }
 
 void ImportLinksBack(CheckContext& check) {
@@ -749,8 +754,7 @@ void ImportExceptionPasses(CheckContext& check) {
             RC_KIT_CALL(check, CKRC_AddMeshRegion)(catalog.handle, ToHandle(&tree.Root()));
         } catch (const TreeFault& fault) {
             passed = fault.node == row.node && fault.call == row.call;
-        } catch (...) {
-        }
+        } catch (...) {}
         const std::string at = std::to_string(row.node) + "." + row.call;
         check.Expect(passed, "the tree's exception from " + at + " passes out unchanged", "returned or another");
         check.Equal(row.registered, WalkIds(catalog.Regions()), "regions after a throw at " + at);
@@ -837,7 +841,8 @@ void DeepChain(CheckContext& check) {
     CallLog log;
     std::vector<std::unique_ptr<TreeNode>> nodes;
     for (int id = 0; id < depth; ++id) nodes.push_back(std::make_unique<TreeNode>(id, 0, log));
-    for (int id = 0; id + 1 < depth; ++id) nodes[static_cast<std::size_t>(id)]->subRegions.push_back(nodes[static_cast<std::size_t>(id) + 1].get());
+    for (int id = 0; id + 1 < depth; ++id)
+        nodes[static_cast<std::size_t>(id)]->subRegions.push_back(nodes[static_cast<std::size_t>(id) + 1].get());
     log.calls.reserve(static_cast<std::size_t>(depth) * 9);
     Catalog catalog(check);
     RC_KIT_CALL(check, CKRC_AddMeshRegion)(catalog.handle, ToHandle(nodes.front().get()));
@@ -851,48 +856,86 @@ void DeepChain(CheckContext& check) {
 const std::vector<Clause>& Clauses() {
     static const std::vector<Clause> clauses = {
         {"EX-1", "exports", Level::Contract, "All 22 functions are exported under their undecorated names."},
-        {"EX-2", "exports", Level::Contract, "CKRC_ statuses: 0 on success, 1 on failure, 1 exactly when the pointer written is null."},
-        {"EX-3", "exports", Level::Contract, "Either free function frees a catalog of either create function; the catalog's faces and iterator are the same through every export."},
-        {"EX-4", "exports", Level::Contract, "IRegionInfo_GetDisplayName hands out the info's name, as IRegionInfo_GetName does."},
-        {"NU-1", "nulls", Level::Contract, "CKRC_GetRegions and CKRC_GetRegion with a null catalog return 1 and write null."},
-        {"NU-2", "nulls", Level::Contract, "CKRC_AddMeshRegion with a null catalog or root returns 1, calls nothing and changes nothing."},
+        {"EX-2", "exports", Level::Contract,
+         "CKRC_ statuses: 0 on success, 1 on failure, 1 exactly when the pointer written is null."},
+        {"EX-3", "exports", Level::Contract,
+         "Either free function frees a catalog of either create function; the catalog's faces and iterator are the "
+         "same through every export."},
+        {"EX-4", "exports", Level::Contract,
+         "IRegionInfo_GetDisplayName hands out the info's name, as IRegionInfo_GetName does."},
+        {"NU-1", "nulls", Level::Contract,
+         "CKRC_GetRegions and CKRC_GetRegion with a null catalog return 1 and write null."},
+        {"NU-2", "nulls", Level::Contract,
+         "CKRC_AddMeshRegion with a null catalog or root returns 1, calls nothing and changes nothing."},
         {"NU-3", "nulls", Level::Contract, "IRegion_GetRegionInfo and IRegion_GetResultCatalog answer null for null."},
-        {"NU-4", "nulls", Level::Contract, "IRegionCatalog_GetRegion with a null catalog throws std::invalid_argument \"pRegionCatalog\"."},
+        {"NU-4", "nulls", Level::Contract,
+         "IRegionCatalog_GetRegion with a null catalog throws std::invalid_argument \"pRegionCatalog\"."},
         {"NU-5", "nulls", Level::Contract, "The two free functions do nothing for null."},
-        {"ID-1", "identity", Level::Contract, "A catalog provides IRegionCatalog, IRegionCatalogAuxiliary and IRegionCatalogWriteable, and refuses every other identity with UnknownInterface of it."},
-        {"ID-2", "identity", Level::Contract, "GetInterface answers the provided identity and the face ready to use: the catalog's own address, the auxiliary face at one of its own."},
-        {"ID-3", "identity", Level::Contract, "A region provides IRegion and its info, the same on every call, and no result catalog."},
-        {"ID-4", "identity", Level::Contract, "A region's mesh faces: the caller's mesh, its auxiliary face (supported in dimension 3 only), its bulk faces by cast."},
+        {"ID-1", "identity", Level::Contract,
+         "A catalog provides IRegionCatalog, IRegionCatalogAuxiliary and IRegionCatalogWriteable, and refuses every "
+         "other identity with UnknownInterface of it."},
+        {"ID-2", "identity", Level::Contract,
+         "GetInterface answers the provided identity and the face ready to use: the catalog's own address, the "
+         "auxiliary face at one of its own."},
+        {"ID-3", "identity", Level::Contract,
+         "A region provides IRegion and its info, the same on every call, and no result catalog."},
+        {"ID-4", "identity", Level::Contract,
+         "A region's mesh faces: the caller's mesh, its auxiliary face (supported in dimension 3 only), its bulk faces "
+         "by cast."},
         {"SL-1", "slots", Level::Contract, "IRegion: Id at slot 3, Dimension at slot 4."},
         {"SL-2", "slots", Level::Contract, "IRegionInfo: GetBoundingRegions, GetName, GetDisplayName at slots 0 to 2."},
         {"SL-3", "slots", Level::Contract, "The region iterator: Next, Reset, Count, Current at slots 1 to 4."},
-        {"SL-4", "slots", Level::Contract, "The catalog: GetRegions at slot 3, AddRegion and RemoveRegion at 4 and 5, GetRegion at slot 0 of the auxiliary face."},
-        {"SL-5", "slots", Level::Contract, "The forwarders call their one slot on any implementation and return its result unchanged."},
-        {"CA-1", "catalog", Level::Contract, "One region per id, walked in unsigned key order: non-negative ids ascending, then negative ids ascending."},
-        {"CA-2", "catalog", Level::Contract, "AddRegion adopts a caller's region under its low 32 id bits; a taken id throws and the caller keeps the region."},
+        {"SL-4", "slots", Level::Contract,
+         "The catalog: GetRegions at slot 3, AddRegion and RemoveRegion at 4 and 5, GetRegion at slot 0 of the "
+         "auxiliary face."},
+        {"SL-5", "slots", Level::Contract,
+         "The forwarders call their one slot on any implementation and return its result unchanged."},
+        {"CA-1", "catalog", Level::Contract,
+         "One region per id, walked in unsigned key order: non-negative ids ascending, then negative ids ascending."},
+        {"CA-2", "catalog", Level::Contract,
+         "AddRegion adopts a caller's region under its low 32 id bits; a taken id throws and the caller keeps the "
+         "region."},
         {"CA-3", "catalog", Level::Contract, "RemoveRegion erases the region of an id; an absent id changes nothing."},
         {"CA-4", "catalog", Level::Contract, "A removed region that bounds another lives on as its bounding region."},
-        {"CA-5", "catalog", Level::Contract, "Lookups match all 64 bits of the id; CKRC_GetRegion writes what the auxiliary face answers."},
+        {"CA-5", "catalog", Level::Contract,
+         "Lookups match all 64 bits of the id; CKRC_GetRegion writes what the auxiliary face answers."},
         {"CA-6", "catalog", Level::Contract, "Freeing a catalog releases its regions."},
         {"RG-1", "regions", Level::Contract, "Names are handed out as a new BSTR on every call, of the text's length."},
-        {"RG-2", "regions", Level::Contract, "A region of the import is named by its id in decimal, name and display name alike."},
+        {"RG-2", "regions", Level::Contract,
+         "A region of the import is named by its id in decimal, name and display name alike."},
         {"RG-3", "regions", Level::Contract, "Ids are sign-extended from 32 bits, dimensions carried as given."},
-        {"RG-4", "regions", Level::Contract, "IRegion_GetBounds answers the info's iterator, neither reset nor moved; imported regions have no result catalog."},
-        {"IT-1", "iterators", Level::Contract, "An info's iterator starts before its first element; a Next that fails leaves it where it stood."},
-        {"IT-2", "iterators", Level::Contract, "The catalog's iterator stands at its end until its first Reset; after Reset it stands on the first region."},
-        {"IT-3", "iterators", Level::Contract, "Each catalog and each info hands out one iterator, whose position all holders share."},
+        {"RG-4", "regions", Level::Contract,
+         "IRegion_GetBounds answers the info's iterator, neither reset nor moved; imported regions have no result "
+         "catalog."},
+        {"IT-1", "iterators", Level::Contract,
+         "An info's iterator starts before its first element; a Next that fails leaves it where it stood."},
+        {"IT-2", "iterators", Level::Contract,
+         "The catalog's iterator stands at its end until its first Reset; after Reset it stands on the first region."},
+        {"IT-3", "iterators", Level::Contract,
+         "Each catalog and each info hands out one iterator, whose position all holders share."},
         {"IT-4", "iterators", Level::Contract, "Count answers the number of elements whatever the position."},
-        {"IT-5", "iterators", Level::Contract, "The walk through the exports yields every element once, on both iterators."},
-        {"IM-1", "import", Level::Contract, "The import makes its calls on the caller's tree in depth-first order, as the contract lists them."},
+        {"IT-5", "iterators", Level::Contract,
+         "The walk through the exports yields every element once, on both iterators."},
+        {"IM-1", "import", Level::Contract,
+         "The import makes its calls on the caller's tree in depth-first order, as the contract lists them."},
         {"IM-2", "import", Level::Contract, "A node whose id the catalog holds is asked only its id and dimension."},
-        {"IM-3", "import", Level::Contract, "A region's bounding regions are its node's distinct sub-regions, in the order first met, shared between holders."},
-        {"IM-4", "import", Level::Contract, "A region is registered before its node's sub-regions are read, so links back to it find it."},
-        {"IM-5", "import", Level::Contract, "An exception of the caller's tree passes out unchanged; registered regions stay, without bounding regions."},
-        {"LK-1", "lookup", Level::Contract, "IRegionCatalog_GetRegion on a library catalog uses its fast lookup and leaves its iterator alone."},
-        {"LK-2", "lookup", Level::Contract, "IRegionCatalog_GetRegion walks a catalog without the fast lookup with its own iterator, stopping on the region found."},
-        {"LK-3", "lookup", Level::Contract, "An exception inside the query is reported once through HandleUnexpectedError and read as no fast lookup."},
+        {"IM-3", "import", Level::Contract,
+         "A region's bounding regions are its node's distinct sub-regions, in the order first met, shared between "
+         "holders."},
+        {"IM-4", "import", Level::Contract,
+         "A region is registered before its node's sub-regions are read, so links back to it find it."},
+        {"IM-5", "import", Level::Contract,
+         "An exception of the caller's tree passes out unchanged; registered regions stay, without bounding regions."},
+        {"LK-1", "lookup", Level::Contract,
+         "IRegionCatalog_GetRegion on a library catalog uses its fast lookup and leaves its iterator alone."},
+        {"LK-2", "lookup", Level::Contract,
+         "IRegionCatalog_GetRegion walks a catalog without the fast lookup with its own iterator, stopping on the "
+         "region found."},
+        {"LK-3", "lookup", Level::Contract,
+         "An exception inside the query is reported once through HandleUnexpectedError and read as no fast lookup."},
         {"LK-4", "lookup", Level::Contract, "IRegionCatalog_GetRegion matches all 64 bits on either path."},
-        {"NU-S1", "soundness", Level::Sound, "Every other export answers a null argument with 0, false, null or nothing, or the exception of its kind."},
+        {"NU-S1", "soundness", Level::Sound,
+         "Every other export answers a null argument with 0, false, null or nothing, or the exception of its kind."},
         {"NU-S2", "soundness", Level::Sound, "A null out-parameter is never written; the function then fails."},
         {"CA-S1", "soundness", Level::Sound, "Freeing a catalog frees regions that bound each other in a cycle."},
         {"IM-S1", "soundness", Level::Sound, "A chain of 200000 nodes imports and frees without exhausting the stack."},

@@ -80,7 +80,8 @@ private:
 /// A node of a kit tree: id, dimension, mesh, sub-regions, every call logged.
 class TreeNode : public IMeshRegion {
 public:
-    TreeNode(int id, std::uint16_t dimension, CallLog& log) : id(id), dimension(dimension), log(log), iterator(*this, log) {}
+    TreeNode(int id, std::uint16_t dimension, CallLog& log)
+        : id(id), dimension(dimension), log(log), iterator(*this, log) {}
     IIterator<IMeshRegion>* GetSubRegions() override {
         log.Record(id, "GetSubRegions");
         return &iterator;

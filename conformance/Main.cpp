@@ -17,9 +17,9 @@
 #include "KitObjects.h"
 
 #if defined(_WIN32)
-#  include <windows.h>
-
 #  include <thread>
+
+#  include <windows.h>
 #else
 #  include <dlfcn.h>
 #  include <poll.h>
@@ -92,9 +92,9 @@ int RunGroup(const Options& options, std::FILE* out) {
         return 3;
     }
     Exports exports;
-#define RC_KIT_EXPORT(name)                                                                  \
-    exports.name = reinterpret_cast<decltype(exports.name)>(FindExport(library, #name));   \
-    if (!exports.name) exports.missing.push_back(#name);
+#define RC_KIT_EXPORT(name)                                                            \
+  exports.name = reinterpret_cast<decltype(exports.name)>(FindExport(library, #name)); \
+  if (!exports.name) exports.missing.push_back(#name);
 #include "ExportList.inc"
 #undef RC_KIT_EXPORT
     for (const Check& check : Checks()) {
@@ -104,7 +104,8 @@ int RunGroup(const Options& options, std::FILE* out) {
             check.run(context);
         } catch (const CheckStopped&) {
         } catch (const TreeFault& fault) {
-            context.Expect(false, "no exception", "the tree's exception from " + std::to_string(fault.node) + "." + fault.call);
+            context.Expect(false, "no exception",
+                           "the tree's exception from " + std::to_string(fault.node) + "." + fault.call);
         } catch (const std::exception& unexpected) {
             context.Expect(false, "no exception", std::string("exception: ") + unexpected.what());
         } catch (...) {
@@ -130,8 +131,8 @@ std::string Quoted(const std::string& argument) { return "\"" + argument + "\"";
 ChildOutcome RunChild(const Options& options, const std::string& group) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = Quoted(self) + " --run-group " + group + " --level " +
-                          (options.level == Level::Sound ? "sound" : "contract");
+    std::string command =
+        Quoted(self) + " --run-group " + group + " --level " + (options.level == Level::Sound ? "sound" : "contract");
     if (!options.only.empty()) command += " --only " + Quoted(options.only);
     command += " " + Quoted(options.library);
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -204,7 +205,8 @@ ChildOutcome RunChild(const Options& options, const std::string& group) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             break;
@@ -264,11 +266,20 @@ std::string XmlText(const std::string& text) {
     std::string escaped;
     for (char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
         }
     }
     return escaped;
@@ -283,20 +294,23 @@ void PrintTable(const std::vector<ClauseResult>& results) {
         std::printf("%-6s %-9s %s%s\n", result.clause->id, result.status.c_str(), result.clause->rule,
                     result.clause->level == Level::Sound ? " [sound]" : "");
         if (result.status != "pass")
-            std::printf("       %s: expected %s; got %s\n", result.check.c_str(), result.expected.c_str(), result.got.c_str());
+            std::printf("       %s: expected %s; got %s\n", result.check.c_str(), result.expected.c_str(),
+                        result.got.c_str());
     }
     std::printf("%zu clauses: %d pass, %d fail, %d crashed, %d timed out\n", results.size(), counts["pass"],
                 counts["fail"], counts["crashed"], counts["timed out"]);
 }
 
 void PrintJson(const Options& options, const std::vector<ClauseResult>& results, bool passed) {
-    std::printf("{\"library\": %s, \"level\": \"%s\", \"passed\": %s, \"clauses\": [", JsonText(options.library).c_str(),
-                LevelName(options.level), passed ? "true" : "false");
+    std::printf("{\"library\": %s, \"level\": \"%s\", \"passed\": %s, \"clauses\": [",
+                JsonText(options.library).c_str(), LevelName(options.level), passed ? "true" : "false");
     for (std::size_t i = 0; i < results.size(); ++i) {
         const ClauseResult& result = results[i];
-        std::printf("%s\n  {\"id\": \"%s\", \"group\": \"%s\", \"level\": \"%s\", \"rule\": %s, \"status\": \"%s\", \"checks\": [",
-                    i ? "," : "", result.clause->id, result.clause->group, LevelName(result.clause->level),
-                    JsonText(result.clause->rule).c_str(), result.status.c_str());
+        std::printf(
+            "%s\n  {\"id\": \"%s\", \"group\": \"%s\", \"level\": \"%s\", \"rule\": %s, \"status\": \"%s\", "
+            "\"checks\": [",
+            i ? "," : "", result.clause->id, result.clause->group, LevelName(result.clause->level),
+            JsonText(result.clause->rule).c_str(), result.status.c_str());
         for (std::size_t j = 0; j < result.checks.size(); ++j) {
             const auto& [check, outcome] = result.checks[j];
             std::printf("%s{\"name\": \"%s\", \"status\": \"%s\"", j ? ", " : "", check->name, outcome.status.c_str());
@@ -330,7 +344,8 @@ bool WriteJunit(const std::string& path, const std::vector<ClauseResult>& result
         }
     }
     std::ofstream out(path);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"regioncatalog-conformance\" tests=\""
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites>\n  <testsuite name=\"regioncatalog-conformance\" "
+           "tests=\""
         << tests << "\" failures=\"" << failures << "\" errors=\"" << errors << "\">\n"
         << cases.str() << "  </testsuite>\n</testsuites>\n";
     return static_cast<bool>(out);
@@ -342,7 +357,8 @@ void PrintList(const Options& options) {
         std::string names;
         for (const Check& check : Checks())
             if (check.clause == std::string(clause.id)) names += (names.empty() ? "" : ",") + std::string(check.name);
-        std::printf("%s\t%s\t%s\t%s\t%s\n", clause.id, LevelName(clause.level), clause.group, names.c_str(), clause.rule);
+        std::printf("%s\t%s\t%s\t%s\t%s\n", clause.id, LevelName(clause.level), clause.group, names.c_str(),
+                    clause.rule);
     }
 }
 
@@ -394,7 +410,8 @@ int Run(int argc, char** argv) {
         if (!Selected(options, check)) continue;
         const Clause* clause = FindClause(check.clause);
         if (std::find(groups.begin(), groups.end(), clause->group) == groups.end()) groups.push_back(clause->group);
-        auto found = std::find_if(results.begin(), results.end(), [&](const ClauseResult& r) { return r.clause == clause; });
+        auto found =
+            std::find_if(results.begin(), results.end(), [&](const ClauseResult& r) { return r.clause == clause; });
         if (found == results.end()) found = results.insert(results.end(), ClauseResult{clause, {}, "pass", "", "", ""});
         found->checks.push_back({&check, CheckResult{}});
     }

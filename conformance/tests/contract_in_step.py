@@ -4,7 +4,9 @@ import re
 import subprocess
 import sys
 
-CLAUSE = re.compile(r"^- \*\*(?P<id>[A-Z]+-S?\d+)\*\*(?P<sound> \(soundness\))?: (?P<rule>.*) Checks: (?P<checks>.*)\.$")
+CLAUSE = re.compile(
+    r"^- \*\*(?P<id>[A-Z]+-S?\d+)\*\*(?P<sound> \(soundness\))?: (?P<rule>.*) Checks: (?P<checks>.*)\.$"
+)
 
 
 def documented(path):
@@ -38,7 +40,9 @@ def main():
         elif clause not in in_document:
             faults.append(f"{clause}: in the kit, not in {contract}")
         elif in_document[clause] != in_kit[clause]:
-            faults.append(f"{clause}: {contract} says {in_document[clause]}, the kit {in_kit[clause]}")
+            faults.append(
+                f"{clause}: {contract} says {in_document[clause]}, the kit {in_kit[clause]}"
+            )
     checks = [name for _level, _rule, names in in_kit.values() for name in names]
     faults += [f"check {name} named twice" for name in set(checks) if checks.count(name) > 1]
     if not in_kit:

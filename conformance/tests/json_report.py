@@ -9,7 +9,9 @@ import jsonschema
 
 def main():
     kit, library, schema_path = sys.argv[1], sys.argv[2], sys.argv[3]
-    run = subprocess.run([kit, "--json", "--level", "sound", library], capture_output=True, text=True)
+    run = subprocess.run(
+        [kit, "--json", "--level", "sound", library], capture_output=True, text=True
+    )
     with open(schema_path, encoding="utf-8") as schema:
         jsonschema.validate(json.loads(run.stdout), json.load(schema))
     report = json.loads(run.stdout)

@@ -7,9 +7,15 @@ import xml.etree.ElementTree as ElementTree
 
 def main():
     kit, library, report = sys.argv[1], sys.argv[2], sys.argv[3]
-    run = subprocess.run([kit, "--level", "sound", "--junit", report, library], capture_output=True, text=True)
+    run = subprocess.run(
+        [kit, "--level", "sound", "--junit", report, library], capture_output=True, text=True
+    )
     listed = subprocess.run([kit, "--list"], check=True, capture_output=True, text=True).stdout
-    checks = {line.split("\t")[0] + " " + name for line in listed.splitlines() for name in line.split("\t")[3].split(",")}
+    checks = {
+        line.split("\t")[0] + " " + name
+        for line in listed.splitlines()
+        for name in line.split("\t")[3].split(",")
+    }
     suite = ElementTree.parse(report).getroot().find("testsuite")
     cases = {case.get("name"): case for case in suite.iter("testcase")}
     faults = []
@@ -17,7 +23,11 @@ def main():
         faults.append(f"exit status {run.returncode}:\n{run.stdout}{run.stderr}")
     if set(cases) != checks:
         faults.append(f"test cases {sorted(set(cases) ^ checks)} differ from the list")
-    if int(suite.get("tests")) != len(cases) or suite.get("failures") != "0" or suite.get("errors") != "0":
+    if (
+        int(suite.get("tests")) != len(cases)
+        or suite.get("failures") != "0"
+        or suite.get("errors") != "0"
+    ):
         faults.append(f"suite counts {suite.attrib}")
     faults += [f"{name} did not pass" for name, case in cases.items() if len(case)]
     for fault in faults:

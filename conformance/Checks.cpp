@@ -260,7 +260,6 @@ void FreeNull(CheckContext& check) {
 }
 
 void ForwardersNullAnswered(CheckContext& check) {
-    const Exports& e = check.exports;
     check.Equal(std::int64_t{0}, RC_KIT_CALL(check, IRegion_Id)(nullptr), "IRegion_Id(null)");
     check.Equal(std::uint64_t{0}, RC_KIT_CALL(check, IRegion_Dimension)(nullptr), "IRegion_Dimension(null)");
     check.Expect(RC_KIT_CALL(check, IRegionInfo_GetBoundingRegions)(nullptr) == nullptr,
@@ -273,11 +272,12 @@ void ForwardersNullAnswered(CheckContext& check) {
     check.Equal(std::size_t{0}, RC_KIT_CALL(check, IRegionIterator_Count)(nullptr), "IRegionIterator_Count(null)");
     check.Expect(RC_KIT_CALL(check, IRegionCatalog_GetRegions)(nullptr) == nullptr,
                  "IRegionCatalog_GetRegions(null) null", "not null");
-    check.Expect(Throws<badRegionException>([&] { e.IRegionIterator_Current(nullptr); }, "badregion"),
+    auto current = RC_KIT_CALL(check, IRegionIterator_Current);
+    check.Expect(Throws<badRegionException>([&] { current(nullptr); }, "badregion"),
                  "IRegionIterator_Current(null) throws badRegionException", "another outcome");
-    check.Expect(Throws<UnknownInterface>([&] { RC_KIT_CALL(check, IRegion_GetBounds)
-                                                (nullptr); }),
-                 "IRegion_GetBounds(null) throws UnknownInterface", "another outcome");
+    auto bounds = RC_KIT_CALL(check, IRegion_GetBounds);
+    check.Expect(Throws<UnknownInterface>([&] { bounds(nullptr); }), "IRegion_GetBounds(null) throws UnknownInterface",
+                 "another outcome");
     RegionCatalogInterface face = reinterpret_cast<RegionCatalogInterface>(&check);
     RC_KIT_CALL(check, CKRC_GetIRegionCatalog)(nullptr, &face);
     check.Expect(face == nullptr, "CKRC_GetIRegionCatalog(null) writes null", "not null");
@@ -459,7 +459,8 @@ void ForwardersOnForeignObjects(CheckContext& check) {
     bare.hasInfo = false;
     check.Expect(RC_KIT_CALL(check, IRegion_GetRegionInfo)(ToHandle(&bare)) == nullptr,
                  "IRegion_GetRegionInfo null without an info", "not null");
-    check.Expect(Throws<UnknownInterface>([&] { check.exports.IRegion_GetBounds(ToHandle(&bare)); }),
+    auto bounds = RC_KIT_CALL(check, IRegion_GetBounds);
+    check.Expect(Throws<UnknownInterface>([&] { bounds(ToHandle(&bare)); }),
                  "IRegion_GetBounds throws UnknownInterface without an info", "another outcome");
     check.Equal(0, bare.getInterfaceCalls, "GetInterface calls without an info");
 }

@@ -459,8 +459,8 @@ void ForwardersOnForeignObjects(CheckContext& check) {
     bare.hasInfo = false;
     check.Expect(RC_KIT_CALL(check, IRegion_GetRegionInfo)(ToHandle(&bare)) == nullptr,
                  "IRegion_GetRegionInfo null without an info", "not null");
-    auto bounds = RC_KIT_CALL(check, IRegion_GetBounds);
-    check.Expect(Throws<UnknownInterface>([&] { bounds(ToHandle(&bare)); }),
+    auto getBounds = RC_KIT_CALL(check, IRegion_GetBounds);
+    check.Expect(Throws<UnknownInterface>([&] { getBounds(ToHandle(&bare)); }),
                  "IRegion_GetBounds throws UnknownInterface without an info", "another outcome");
     check.Equal(0, bare.getInterfaceCalls, "GetInterface calls without an info");
 }

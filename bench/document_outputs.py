@@ -40,7 +40,9 @@ def write_document(path, side, extra):
                             for step in (-1, 1):
                                 near = list(at)
                                 near[axis] += step
-                                bounding.append(str((near[0] * side + near[1]) * side + near[2] + 1))
+                                bounding.append(
+                                    str((near[0] * side + near[1]) * side + near[2] + 1)
+                                )
                     lines.append(
                         f'{{"id": {region}, "dimension": {len(bounding) // 2}, "tag": {region}, '
                         f'"boundingRegions": [{", ".join(bounding)}]}}'
@@ -50,7 +52,10 @@ def write_document(path, side, extra):
             count += len(lines)
         base = side**3
         out.write(
-            "".join(f',\n{{"id": {base + n + 1}, "dimension": 0, "tag": {base + n + 1}, "boundingRegions": []}}' for n in range(extra))
+            "".join(
+                f',\n{{"id": {base + n + 1}, "dimension": 0, "tag": {base + n + 1}, "boundingRegions": []}}'
+                for n in range(extra)
+            )
         )
         count += extra
         out.write("\n]}\n")
@@ -60,7 +65,11 @@ def write_document(path, side, extra):
 def measure(command):
     """Wall seconds and peak resident bytes of `command`, its stdout discarded."""
     result = subprocess.run(
-        ["/usr/bin/time", "-f", "%e %M", *command], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False
+        ["/usr/bin/time", "-f", "%e %M", *command],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE,
+        text=True,
+        check=False,
     )
     last = result.stderr.strip().splitlines()[-1]
     if result.returncode != 0:
@@ -70,8 +79,13 @@ def measure(command):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--regioncat", default=os.path.join(ROOT, "build", "linux-release", "regioncat", "regioncat"))
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
+    parser.add_argument(
+        "--regioncat",
+        default=os.path.join(ROOT, "build", "linux-release", "regioncat", "regioncat"),
+    )
     parser.add_argument("--side", type=int, default=129)
     parser.add_argument("--extra", type=int, default=21733)
     parser.add_argument("--keep")
@@ -84,7 +98,11 @@ def main():
         print("| output | seconds | peak MB | beyond the catalog, × the file |")
         print("|---|---:|---:|---:|")
         page = os.path.join(folder, "page.html")
-        for name, arguments in (("table", [path]), ("--json", ["--json", path]), ("--html", ["--html", page, path])):
+        for name, arguments in (
+            ("table", [path]),
+            ("--json", ["--json", path]),
+            ("--html", ["--html", page, path]),
+        ):
             seconds, peak = measure([options.regioncat, *arguments])
             beyond = (peak - CATALOG_BYTES_PER_REGION * regions) / size
             print(f"| {name} | {seconds:.1f} | {peak / 1e6:,.0f} | {beyond:.1f} |")

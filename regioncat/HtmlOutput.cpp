@@ -45,7 +45,7 @@ void WriteHtml(const std::string& file, const std::vector<CatalogRegion>& region
     out.Write(kExplorerPage.beforeSettings);
     WriteScriptData(out, SettingsJson(settings));
     out.Write(kExplorerPage.beforeModel);
-    JsonWriter model([&out](std::string_view text) { out.Write(text); }, true);
+    JsonWriter model([&out](std::string_view text) { out.Write(text); }, JsonWriter::Layout::kIndented, true);
     WriteCatalogJson(model, file, regions);
     model.Finish();
     out.Write(kExplorerPage.afterModel);

@@ -1,5 +1,6 @@
-// The layout is nlohmann-json's dump(2): an empty array or object as [] or {}, every other one a
-// member a line.
+// The indented layout is nlohmann-json's dump(2): an empty array or object as [] or {}, every other
+// one a member a line. The entry-per-line layout is Python's json.dumps of each entry, the entries
+// joined by ",\n" between the lines "[" and "]".
 #include "JsonWriter.h"
 
 #include <charconv>
@@ -13,7 +14,8 @@ constexpr std::size_t kPiece = 1 << 20;
 
 }  // namespace
 
-JsonWriter::JsonWriter(Sink sink, bool scriptSafe) : sink(std::move(sink)), scriptSafe(scriptSafe) {
+JsonWriter::JsonWriter(Sink sink, Layout layout, bool scriptSafe)
+    : sink(std::move(sink)), layout(layout), scriptSafe(scriptSafe) {
     buffer.reserve(kPiece + 4096);
 }
 
@@ -23,32 +25,39 @@ void JsonWriter::BeforeValue() {
         return;
     }
     if (members.empty()) return;
-    buffer += members.back()++ == 0 ? "\n" : ",\n";
-    buffer.append(2 * members.size(), ' ');
+    const bool first = members.back()++ == 0;
+    if (layout == Layout::kIndented) {
+        buffer += first ? "\n" : ",\n";
+        buffer.append(2 * members.size(), ' ');
+    } else if (!first) {
+        buffer += AtEntryLines() ? ",\n" : ", ";
+    }
 }
 
-void JsonWriter::BeginObject() {
+void JsonWriter::Open(char bracket) {
     BeforeValue();
-    buffer += '{';
+    buffer += bracket;
     members.push_back(0);
-}
-
-void JsonWriter::BeginArray() {
-    BeforeValue();
-    buffer += '[';
-    members.push_back(0);
+    if (AtEntryLines()) buffer += '\n';
 }
 
 void JsonWriter::Close(char bracket) {
+    const bool entryLines = AtEntryLines();
     const std::size_t written = members.back();
     members.pop_back();
-    if (written != 0) {
+    if (written != 0 && entryLines) {
+        buffer += '\n';
+    } else if (written != 0 && layout == Layout::kIndented) {
         buffer += '\n';
         buffer.append(2 * members.size(), ' ');
     }
     buffer += bracket;
     if (buffer.size() >= kPiece) Flush();
 }
+
+void JsonWriter::BeginObject() { Open('{'); }
+
+void JsonWriter::BeginArray() { Open('['); }
 
 void JsonWriter::EndObject() { Close('}'); }
 
@@ -130,6 +139,11 @@ void JsonWriter::Quoted(std::string_view text) {
         at += length;
     }
     buffer += '"';
+}
+
+void JsonWriter::Raw(std::string_view json) {
+    BeforeValue();
+    buffer += json;
 }
 
 void JsonWriter::Finish() {

@@ -62,7 +62,7 @@ TEST(ShownText, EscapesControlsAndBytesThatAreNoText) {
 
 std::string WrittenJson(bool scriptSafe, const std::function<void(JsonWriter&)>& write) {
     std::string text;
-    JsonWriter out([&text](std::string_view piece) { text += piece; }, scriptSafe);
+    JsonWriter out([&text](std::string_view piece) { text += piece; }, JsonWriter::Layout::kIndented, scriptSafe);
     write(out);
     out.Finish();
     return text;

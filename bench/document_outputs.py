@@ -7,7 +7,10 @@ The document: the lattice of a block of 64 cells a side (129^3 regions, each bou
 neighbours along each odd axis, as bench/document_bench.cpp builds it) with each region's tag, and
 21,733 points of their own after it: 2,168,422 regions, about 200 MB.
 
-  bench/document_outputs.py [--regioncat PATH] [--side N] [--extra N] [--keep FILE]
+With --to-json it also times Catalog.to_json of the document's catalog (read with from_json), in
+MB/s: run it with the installed package (the README's Python section).
+
+  bench/document_outputs.py [--regioncat PATH] [--side N] [--extra N] [--keep FILE] [--to-json]
 
 Defaults: --regioncat build/linux-release/regioncat/regioncat (cmake --preset linux-release),
 --side 129, --extra 21733; the document goes to a temporary folder unless --keep names a file."""
@@ -17,6 +20,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CATALOG_BYTES_PER_REGION = 600
@@ -89,6 +93,7 @@ def main():
     parser.add_argument("--side", type=int, default=129)
     parser.add_argument("--extra", type=int, default=21733)
     parser.add_argument("--keep")
+    parser.add_argument("--to-json", action="store_true")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         path = options.keep or os.path.join(folder, "lattice.json")
@@ -106,6 +111,16 @@ def main():
             seconds, peak = measure([options.regioncat, *arguments])
             beyond = (peak - CATALOG_BYTES_PER_REGION * regions) / size
             print(f"| {name} | {seconds:.1f} | {peak / 1e6:,.0f} | {beyond:.1f} |")
+        if options.to_json:
+            import regioncatalog
+
+            catalog = regioncatalog.Catalog.from_json(path)
+            start = time.perf_counter()
+            text = catalog.to_json()
+            seconds = time.perf_counter() - start
+            print(
+                f"Catalog.to_json: {len(text) / 1e6:.1f} MB in {seconds:.2f} s, {len(text) / 1e6 / seconds:.0f} MB/s"
+            )
 
 
 if __name__ == "__main__":

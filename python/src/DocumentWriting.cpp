@@ -35,8 +35,7 @@ py::str DocumentText(CatalogState& catalog, const py::function& dumps) {
             out.Integer(arrays.boundIds[link]);
         out.EndArray();
         void* data = nullptr;
-        if (RCTB_GetRegionNodeData(arrays.regions[i], &data) == kRegionSuccess && data != nullptr &&
-            data != Py_None) {
+        if (RCTB_GetRegionNodeData(arrays.regions[i], &data) == kRegionSuccess && data != nullptr && data != Py_None) {
             py::object json = dumps(py::handle(static_cast<PyObject*>(data)));
             if (!json.is_none()) {
                 out.Key("data");

@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 
 #include "CatalogRegions.h"
+#include "DiffCommand.h"
 #include "DocumentModel.h"
 #include "DotRunner.h"
 #include "GmshModel.h"
@@ -221,6 +222,8 @@ const char kFooter[] =
     "A file of 0 bytes is refused, whatever its format. A .geo file is a Gmsh script and runs as one:\n"
     "open only those you trust.\n"
     "\n"
+    "regioncat diff OLD NEW compares two models or documents: see regioncat diff --help.\n"
+    "\n"
     "Exit status: 0 success, 1 a model that cannot be read or an output that cannot be written,\n"
     "2 a usage error (also an id not in the catalog, or a picture above --max-nodes).";
 
@@ -230,6 +233,7 @@ constexpr bool kReadsModels = REGIONCAT_READS_MODELS;
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "diff") return RunDiffCommand(argc - 1, argv + 1);
     CLI::App app{kReadsModels
                      ? "Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
                        "dimension, bounded by the entity's boundary), or reads a catalog document (.json), and shows\n"

@@ -54,7 +54,8 @@ public:
             const auto* entity = static_cast<const ModelEntity*>(Kvr::TreeBuilder::NodeDataOf(arrays->regions[region]));
             entities.tags.push_back(entity->tag ? *entity->tag : CatalogDiff::EntityAttributes::kNoTag);
             entities.names.push_back(entity->name);
-            for (const PhysicalGroup& group : entity->physicalGroups) entities.groups.push_back({group.tag, group.name});
+            for (const PhysicalGroup& group : entity->physicalGroups)
+                entities.groups.push_back({group.tag, group.name});
             entities.groupOffsets.push_back(static_cast<int64_t>(entities.groups.size()));
         }
     }
@@ -90,8 +91,10 @@ void WriteWrapped(std::ostream& out, const std::string& lead, const std::vector<
 }
 
 std::string RegionText(const CatalogDiff::DiffSide& side, std::size_t region) {
-    std::string text = std::to_string(side.arrays.ids[region]) + " (dim " + std::to_string(side.arrays.dimensions[region]);
-    if (side.TagOf(region) != CatalogDiff::EntityAttributes::kNoTag) text += ", tag " + std::to_string(side.TagOf(region));
+    std::string text =
+        std::to_string(side.arrays.ids[region]) + " (dim " + std::to_string(side.arrays.dimensions[region]);
+    if (side.TagOf(region) != CatalogDiff::EntityAttributes::kNoTag)
+        text += ", tag " + std::to_string(side.TagOf(region));
     if (!side.NameOf(region).empty()) text += ", \"" + side.NameOf(region) + "\"";
     return text + ")";
 }
@@ -157,8 +160,8 @@ std::vector<std::string> IdWords(const std::string& lead, const CatalogDiff::Dif
 
 void WriteDiffTable(std::ostream& out, const CatalogDiff::Diff& diff, const CatalogDiff::DiffSide& oldSide,
                     const CatalogDiff::DiffSide& newSide, std::size_t width) {
-    out << "old: " << oldSide.file << "\nnew: " << newSide.file << "\nmatched by "
-        << CatalogDiff::MatchName(diff.match) << "\n";
+    out << "old: " << oldSide.file << "\nnew: " << newSide.file << "\nmatched by " << CatalogDiff::MatchName(diff.match)
+        << "\n";
     if (!diff.removed.empty()) {
         out << "\nremoved (" << diff.removed.size() << "):\n";
         for (std::size_t region : diff.removed) {
@@ -205,8 +208,8 @@ std::string StrictRefusal(const CatalogDiff::Diff& diff, const CatalogDiff::Diff
     message << "--strict: " << diff.ambiguous.size() << " keys of --match " << CatalogDiff::MatchName(diff.match)
             << " are held by several regions, so no pairing is certain:";
     for (const CatalogDiff::AmbiguousKey& key : diff.ambiguous) {
-        message << "\n  " << AmbiguousText(key, diff.match) << " " << key.oldRegions.size() << " in "
-                << oldSide.file << ", " << key.newRegions.size() << " in " << newSide.file;
+        message << "\n  " << AmbiguousText(key, diff.match) << " " << key.oldRegions.size() << " in " << oldSide.file
+                << ", " << key.newRegions.size() << " in " << newSide.file;
     }
     return message.str();
 }
@@ -231,9 +234,10 @@ const char kDiffFooter[] =
 }  // namespace
 
 int RunDiffCommand(int argc, char** argv) {
-    CLI::App app{"Compares two models or catalog documents (any combination) and shows what changed: regions\n"
-                 "removed, added and changed, with a summary per dimension.",
-                 "regioncat diff"};
+    CLI::App app{
+        "Compares two models or catalog documents (any combination) and shows what changed: regions\n"
+        "removed, added and changed, with a summary per dimension.",
+        "regioncat diff"};
     app.footer(kDiffFooter);
     app.allow_windows_style_options(false);
     DiffOptions options;
@@ -245,7 +249,8 @@ int RunDiffCommand(int argc, char** argv) {
         ->type_name("id|tag|name")
         ->transform(CLI::CheckedTransformer(matches).description(""));
     app.add_flag("--strict", options.strict, "Refuse keys that several regions hold on a side (exit status 2)");
-    CLI::Option* json = app.add_flag("--json", options.json, "Write the diff as one JSON document instead of the table");
+    CLI::Option* json =
+        app.add_flag("--json", options.json, "Write the diff as one JSON document instead of the table");
     CLI::Option* width =
         app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")->type_name("N");
     width->excludes(json);
@@ -259,7 +264,8 @@ int RunDiffCommand(int argc, char** argv) {
         return kTrouble;
     }
     if (width->count() > 0 && options.width < kMinimumTableWidth) {
-        std::cerr << "regioncat diff: --width must be at least " << kMinimumTableWidth << " (see regioncat diff --help)\n";
+        std::cerr << "regioncat diff: --width must be at least " << kMinimumTableWidth
+                  << " (see regioncat diff --help)\n";
         return kTrouble;
     }
     if (width->count() == 0) {

@@ -10,9 +10,12 @@ namespace CatalogDiff {
 
 const char* MatchName(MatchBy match) {
     switch (match) {
-        case MatchBy::kId: return "id";
-        case MatchBy::kTag: return "tag";
-        case MatchBy::kName: return "name";
+        case MatchBy::kId:
+            return "id";
+        case MatchBy::kTag:
+            return "tag";
+        case MatchBy::kName:
+            return "name";
     }
     return "id";
 }
@@ -172,15 +175,19 @@ void CompareBounding(const DiffSide& oldSide, const DiffSide& newSide, const Pai
 }
 
 void CompareGroups(const DiffSide& oldSide, const DiffSide& newSide, RegionChange& change) {
-    const bool oldHas = !oldSide.entities.groupOffsets.empty() &&
-                        oldSide.entities.groupOffsets[change.oldRegion] != oldSide.entities.groupOffsets[change.oldRegion + 1];
-    const bool newHas = !newSide.entities.groupOffsets.empty() &&
-                        newSide.entities.groupOffsets[change.newRegion] != newSide.entities.groupOffsets[change.newRegion + 1];
+    const bool oldHas =
+        !oldSide.entities.groupOffsets.empty() &&
+        oldSide.entities.groupOffsets[change.oldRegion] != oldSide.entities.groupOffsets[change.oldRegion + 1];
+    const bool newHas =
+        !newSide.entities.groupOffsets.empty() &&
+        newSide.entities.groupOffsets[change.newRegion] != newSide.entities.groupOffsets[change.newRegion + 1];
     if (!oldHas && !newHas) return;
     const std::vector<PhysicalGroup> before = oldSide.GroupsOf(change.oldRegion);
     const std::vector<PhysicalGroup> after = newSide.GroupsOf(change.newRegion);
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(), std::back_inserter(change.removedGroups));
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(change.addedGroups));
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(change.removedGroups));
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::back_inserter(change.addedGroups));
 }
 
 }  // namespace

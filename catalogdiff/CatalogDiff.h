@@ -40,8 +40,8 @@ struct PhysicalGroup {
 // one more).
 struct EntityAttributes {
     static constexpr int64_t kNoTag = INT64_MIN;
-    std::vector<int64_t> tags;         // kNoTag for a region without one
-    std::vector<std::string> names;    // "" for a region without one
+    std::vector<int64_t> tags;          // kNoTag for a region without one
+    std::vector<std::string> names;     // "" for a region without one
     std::vector<int64_t> groupOffsets;  // region i's groups are groups[groupOffsets[i] .. groupOffsets[i + 1] - 1]
     std::vector<PhysicalGroup> groups;
 };
@@ -86,9 +86,9 @@ struct DimensionCounts {
 
 struct Diff {
     MatchBy match;
-    std::vector<std::size_t> removed;  // old positions, in the old catalog's order
-    std::vector<std::size_t> added;    // new positions, in the new catalog's order
-    std::vector<RegionChange> changed;  // in the new catalog's order
+    std::vector<std::size_t> removed;     // old positions, in the old catalog's order
+    std::vector<std::size_t> added;       // new positions, in the new catalog's order
+    std::vector<RegionChange> changed;    // in the new catalog's order
     std::vector<AmbiguousKey> ambiguous;  // by dimension, then key
     // Dimension by dimension, ascending: a removed region counts under its old dimension, every
     // other under its new one.

@@ -40,7 +40,8 @@ Json ChangeJson(const RegionChange& change, const DiffSide& oldSide, const DiffS
         json["entityName"] = {{"old", oldSide.NameOf(change.oldRegion)}, {"new", newSide.NameOf(change.newRegion)}};
     }
     if (!change.removedGroups.empty() || !change.addedGroups.empty()) {
-        json["physicalGroups"] = {{"removed", GroupsJson(change.removedGroups)}, {"added", GroupsJson(change.addedGroups)}};
+        json["physicalGroups"] = {{"removed", GroupsJson(change.removedGroups)},
+                                  {"added", GroupsJson(change.addedGroups)}};
     }
     return json;
 }
@@ -70,9 +71,14 @@ std::string DiffJsonText(const Diff& diff, const DiffSide& oldSide, const DiffSi
         counts[std::to_string(dimension)] = {
             {"added", count.added}, {"removed", count.removed}, {"changed", count.changed}, {"same", count.same}};
     }
-    const Json document{{"old", oldSide.file},       {"new", newSide.file},     {"match", MatchName(diff.match)},
-                        {"differ", diff.Differs()},  {"removed", std::move(removed)}, {"added", std::move(added)},
-                        {"changed", std::move(changed)}, {"ambiguous", std::move(ambiguous)},
+    const Json document{{"old", oldSide.file},
+                        {"new", newSide.file},
+                        {"match", MatchName(diff.match)},
+                        {"differ", diff.Differs()},
+                        {"removed", std::move(removed)},
+                        {"added", std::move(added)},
+                        {"changed", std::move(changed)},
+                        {"ambiguous", std::move(ambiguous)},
                         {"counts", std::move(counts)}};
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

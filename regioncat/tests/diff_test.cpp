@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Tutorials, DiffTutorialTest,
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              std::replace_if(
-                                 name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                                 '_');
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return name;
                          });
 

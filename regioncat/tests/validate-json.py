@@ -46,7 +46,7 @@ for document in documents:
                 f"{document.name}: {pathlib.Path(schema_path).name}: {where}: {error.message[:300]}"
             )
 print(
-    f"{len(documents)} documents checked against {output_schema}, {catalogs} of them against "
+    f"{len(documents) - diffs} documents checked against {output_schema}, {catalogs} of them against "
     f"{catalog_schema}, {diffs} diffs against {diff_schema}: {failed} errors"
 )
 sys.exit(1 if failed else 0)

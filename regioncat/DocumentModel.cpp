@@ -22,6 +22,7 @@
 #include <valijson/validator.hpp>
 
 #include "Progress.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -42,8 +43,11 @@ std::string PointerToken(const std::string& key) {
     return token;
 }
 
+// The message quotes the document (a key, a value, the parser's last token): escaped and cut, so
+// that it stays one line that a terminal shows as it is.
 [[noreturn]] void Refuse(const std::string& path, const std::string& pointer, const std::string& why) {
-    throw ModelReadError(path + ": at \"" + pointer + "\": " + why);
+    constexpr std::size_t kLongestReason = 300;
+    throw ModelReadError(ShownText(path) + ": at " + QuotedPointer(pointer) + ": " + ShownExcerpt(why, kLongestReason));
 }
 
 std::string ReadText(const std::string& path) {

@@ -36,6 +36,7 @@ __all__ = [
     "RegionChange",
     "RegionIterator",
     "Tree",
+    "__version__",
     "diff_files",
     "from_gmsh",
     "from_gmsh_model",

@@ -7,10 +7,15 @@ checks the whole document before anything is built, as regioncat does, and names
 the first bad value.
 """
 
+from __future__ import annotations
+
 import json
 import os
+import typing
 
-from ._core import Tree
+from ._core import Catalog, Tree
+
+_Catalog = typing.TypeVar("_Catalog", bound=Catalog)
 
 _ID_RANGE = (-(2**31), 2**31 - 1)
 _DIMENSION_RANGE = (0, 2**16 - 1)
@@ -38,7 +43,9 @@ def _jsonable(data):
     return True
 
 
-def to_json(catalog, path_or_file=None):
+def to_json(
+    catalog: Catalog, path_or_file: str | os.PathLike[str] | typing.TextIO | None = None
+) -> str | None:
     """The catalog as a catalog document: its text when `path_or_file` is None; else written to
     that path (UTF-8) or into that text file, and None answered.
 
@@ -190,7 +197,9 @@ def _parse(path_or_text):
         raise ValueError("not JSON this reader can follow: nested too deep") from None
 
 
-def from_json(path_or_text, catalog_class):
+def from_json(
+    path_or_text: str | os.PathLike[str] | typing.TextIO, catalog_class: type[_Catalog]
+) -> _Catalog:
     """The catalog of a catalog document: `path_or_text` is the document's text (a str whose first
     character past white space is "{" or "["), a path, or a text file to read.
 

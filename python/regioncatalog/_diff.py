@@ -9,6 +9,7 @@ import os
 import typing
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _core, _json
 
@@ -19,6 +20,10 @@ if typing.TYPE_CHECKING:
 _Match = typing.Union[typing.Literal["id"], typing.Literal["tag"], typing.Literal["name"]]
 
 _NO_TAG = -(2**63)
+
+_Ids = npt.NDArray[np.int64]
+# What the compiled core takes of a side's entities: tags, names, group offsets, tags and names.
+_Entities = typing.Optional[typing.Tuple[_Ids, typing.List[str], _Ids, _Ids, typing.List[str]]]
 
 
 class RegionChange(typing.NamedTuple):
@@ -42,7 +47,9 @@ class RegionChange(typing.NamedTuple):
         if self.dimension is not None:
             parts.append(f"dimension {self.dimension[0]} -> {self.dimension[1]}")
         if self.removed_bounding or self.added_bounding:
-            words = [f"-{i}" for i in self.removed_bounding] + [f"+{i}" for i in self.added_bounding]
+            words = [f"-{i}" for i in self.removed_bounding] + [
+                f"+{i}" for i in self.added_bounding
+            ]
             parts.append("bounding " + " ".join(words))
         if self.entity_name is not None:
             parts.append(f'entity name "{self.entity_name[0]}" -> "{self.entity_name[1]}"')
@@ -62,12 +69,12 @@ class CatalogDiff:
 
     __slots__ = ("_document", "_text", "removed", "added", "changed_old", "changed_new")
 
-    removed: np.ndarray
-    added: np.ndarray
-    changed_old: np.ndarray
-    changed_new: np.ndarray
+    removed: _Ids
+    added: _Ids
+    changed_old: _Ids
+    changed_new: _Ids
 
-    def __init__(self, answer: typing.Tuple[str, np.ndarray, np.ndarray, np.ndarray, np.ndarray]) -> None:
+    def __init__(self, answer: typing.Tuple[str, _Ids, _Ids, _Ids, _Ids]) -> None:
         self._text, self.removed, self.added, self.changed_old, self.changed_new = answer
         for array in (self.removed, self.added, self.changed_old, self.changed_new):
             array.setflags(write=False)
@@ -93,7 +100,9 @@ class CatalogDiff:
         return tuple(_change_of(entry) for entry in self._document["changed"])
 
     @property
-    def ambiguous(self) -> typing.Tuple[typing.Tuple[int, str, typing.Tuple[int, ...], typing.Tuple[int, ...]], ...]:
+    def ambiguous(
+        self,
+    ) -> typing.Tuple[typing.Tuple[int, str, typing.Tuple[int, ...], typing.Tuple[int, ...]], ...]:
         """Each key held by several regions on a side: (dimension, key, old ids, new ids)."""
         return tuple(
             (k["dimension"], k["key"], tuple(k["oldIds"]), tuple(k["newIds"]))
@@ -125,7 +134,7 @@ def _group_text(group: typing.Tuple[int, str]) -> str:
     return f'{group[0]} "{group[1]}"' if group[1] else str(group[0])
 
 
-def _change_of(entry: dict) -> RegionChange:
+def _change_of(entry: typing.Dict[str, typing.Any]) -> RegionChange:
     dimension = entry.get("dimension")
     name = entry.get("entityName")
     bounding = entry.get("boundingRegions", {"removed": [], "added": []})
@@ -148,12 +157,16 @@ _Record = typing.Optional[
 ]
 
 
-def _entities(records: typing.Sequence[_Record]):
+def _entities(records: typing.Sequence[_Record]) -> _Entities:
     """(tags, names, group offsets, group tags, group names) of regions in catalog order, each
     (tag, name, groups) or None; None when no region has one."""
     if all(record is None for record in records):
         return None
-    tags, names, offsets, group_tags, group_names = [], [], [0], [], []
+    tags: typing.List[int] = []
+    names: typing.List[str] = []
+    offsets = [0]
+    group_tags: typing.List[int] = []
+    group_names: typing.List[str] = []
     for record in records:
         tag, name, groups = record if record is not None else (_NO_TAG, "", ())
         tags.append(_NO_TAG if tag is None else tag)
@@ -162,11 +175,14 @@ def _entities(records: typing.Sequence[_Record]):
             group_tags.append(group_tag)
             group_names.append(group_name)
         offsets.append(len(group_tags))
-    as_array = lambda values: np.asarray(values, dtype=np.int64)  # noqa: E731
-    return as_array(tags), names, as_array(offsets), as_array(group_tags), group_names
+    return _int64(tags), names, _int64(offsets), _int64(group_tags), group_names
 
 
-def _entities_of_data(catalog: _Catalog):
+def _int64(values: typing.List[int]) -> _Ids:
+    return np.asarray(values, dtype=np.int64)
+
+
+def _entities_of_data(catalog: _Catalog) -> _Entities:
     """What the regions' data says of their entities: a GmshEntity's tag, name and groups."""
     from ._gmsh import GmshEntity  # its module imports the catalog's, which imports this one
 
@@ -180,7 +196,15 @@ def _entities_of_data(catalog: _Catalog):
     return _entities(records)
 
 
-def diff(old: _Catalog, new: _Catalog, match: str, old_entities, new_entities, old_name: str, new_name: str) -> CatalogDiff:
+def diff(
+    old: _Catalog,
+    new: _Catalog,
+    match: str,
+    old_entities: _Entities,
+    new_entities: _Entities,
+    old_name: str,
+    new_name: str,
+) -> CatalogDiff:
     if match not in ("id", "tag", "name"):
         raise ValueError(f"match must be 'id', 'tag' or 'name', not {match!r}")
     return CatalogDiff(_core._diff(old, new, match, old_entities, new_entities, old_name, new_name))
@@ -190,7 +214,7 @@ def catalog_diff(old: _Catalog, new: _Catalog, match: str) -> CatalogDiff:
     return diff(old, new, match, _entities_of_data(old), _entities_of_data(new), "old", "new")
 
 
-def _document_entities(path: str, catalog: _Catalog):
+def _document_entities(path: str, catalog: _Catalog) -> _Entities:
     """A catalog document's tags, entity names and groups, which its catalog's data does not hold."""
     with open(path, encoding="utf-8") as file:
         regions = {r["id"]: r for r in json.load(file)["regions"]}
@@ -202,7 +226,7 @@ def _document_entities(path: str, catalog: _Catalog):
     return _entities(records)
 
 
-def _read_side(path: str, timeout: typing.Optional[float]):
+def _read_side(path: str, timeout: typing.Optional[float]) -> typing.Tuple[_Catalog, _Entities]:
     # As regioncat tells them apart: a document is a file ending in .json, in any case.
     if path.lower().endswith(".json"):
         catalog = _json.from_json(path, _catalog_class())
@@ -213,7 +237,7 @@ def _read_side(path: str, timeout: typing.Optional[float]):
     return catalog, _entities_of_data(catalog)
 
 
-def _catalog_class():
+def _catalog_class() -> typing.Type[_Catalog]:
     from ._catalog import Catalog
 
     return Catalog

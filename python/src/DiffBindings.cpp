@@ -61,7 +61,9 @@ py::tuple Diff(CatalogState& oldCatalog, CatalogState& newCatalog, const std::st
     static const std::map<std::string, CatalogDiff::MatchBy> kMatches{
         {"id", CatalogDiff::MatchBy::kId}, {"tag", CatalogDiff::MatchBy::kTag}, {"name", CatalogDiff::MatchBy::kName}};
     const auto by = kMatches.find(match);
-    if (by == kMatches.end()) throw py::value_error("match must be 'id', 'tag' or 'name', not " + py::repr(py::str(match)).cast<std::string>());
+    if (by == kMatches.end())
+        throw py::value_error("match must be 'id', 'tag' or 'name', not " +
+                              py::repr(py::str(match)).cast<std::string>());
     // Both snapshots are read before any Python runs: a catalog is the same during the whole diff.
     const std::shared_ptr<const Snapshot> oldSnapshot = oldCatalog.Current();
     const std::shared_ptr<const Snapshot> newSnapshot = newCatalog.Current();

@@ -86,9 +86,12 @@ def test_diff_files_gives_regioncats_document(tmp_path, tutorial_name, copy):
     subprocess.run([regioncat(), "--json", new], stdout=open(document, "w"), check=True)
     against_document = rc.diff_files(new, document)
     assert not against_document
-    assert against_document.to_json() == subprocess.run(
-        [regioncat(), "diff", "--json", new, str(document)], capture_output=True, text=True
-    ).stdout
+    assert (
+        against_document.to_json()
+        == subprocess.run(
+            [regioncat(), "diff", "--json", new, str(document)], capture_output=True, text=True
+        ).stdout
+    )
     written = tmp_path / "diff.json"
     assert result.to_json(written) is None
     assert written.read_text(encoding="utf-8") == shown.stdout

@@ -23,7 +23,6 @@
 #include "InputChecks.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
-#include "SystemCalls.h"
 #include "TableOutput.h"
 
 namespace {
@@ -45,7 +44,7 @@ class ReadSide {
 public:
     ReadSide(const std::string& file, bool verbose, Progress& progress)
         : source(IsCatalogDocument(file) ? ReadCatalogDocument(file, progress)
-                                         : ModelSource(ReadModelEntities(file, verbose, progress))),
+                                         : ModelSource(ReadModelEntities(file, verbose, progress), file)),
           model(std::make_unique<ModelCatalog>(source, progress)),
           arrays(Kvr::RegionArrays::ReadCatalog(model->Catalog())),
           file(file) {
@@ -241,36 +240,34 @@ int RunDiffCommand(int argc, char** argv) {
     app.footer(kDiffFooter);
     app.allow_windows_style_options(false);
     DiffOptions options;
+    std::string match = "id", widthText;
     app.add_option("old", options.oldFile, "The old side: a model file or a catalog document (.json)")->required();
     app.add_option("new", options.newFile, "The new side: a model file or a catalog document (.json)")->required();
-    const std::map<std::string, CatalogDiff::MatchBy> matches{
-        {"id", CatalogDiff::MatchBy::kId}, {"tag", CatalogDiff::MatchBy::kTag}, {"name", CatalogDiff::MatchBy::kName}};
-    app.add_option("--match", options.match, "Pair regions by id (default), tag or name")
-        ->type_name("id|tag|name")
-        ->transform(CLI::CheckedTransformer(matches).description(""));
+    app.add_option("--match", match, "Pair regions by id (default), tag or name")->type_name("id|tag|name");
     app.add_flag("--strict", options.strict, "Refuse keys that several regions hold on a side (exit status 2)");
-    CLI::Option* json =
-        app.add_flag("--json", options.json, "Write the diff as one JSON document instead of the table");
+    app.add_flag("--json", options.json, "Write the diff as one JSON document instead of the table");
     CLI::Option* width =
-        app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")->type_name("N");
-    width->excludes(json);
+        app.add_option("--width", widthText, "Fit the table into N columns (at least 40)")->type_name("N");
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);
+        const std::map<std::string, CatalogDiff::MatchBy> matches{{"id", CatalogDiff::MatchBy::kId},
+                                                                  {"tag", CatalogDiff::MatchBy::kTag},
+                                                                  {"name", CatalogDiff::MatchBy::kName}};
+        const auto by = matches.find(match);
+        if (by == matches.end()) throw UsageError("--match must be id, tag or name, not \"" + match + "\"");
+        options.match = by->second;
+        if (width->count() > 0 && options.json) throw UsageError("--width sets the table's width: not with --json");
+        options.width = width->count() > 0 ? ParseWholeNumber("--width", widthText, kMinimumTableWidth, kWidestTable)
+                                           : DefaultTableWidth();
     } catch (const CLI::Success& done) {
         return app.exit(done);
     } catch (const CLI::ParseError& error) {
         std::cerr << "regioncat diff: " << error.what() << " (see regioncat diff --help)\n";
         return kTrouble;
-    }
-    if (width->count() > 0 && options.width < kMinimumTableWidth) {
-        std::cerr << "regioncat diff: --width must be at least " << kMinimumTableWidth
-                  << " (see regioncat diff --help)\n";
+    } catch (const UsageError& error) {
+        std::cerr << "regioncat diff: " << error.what() << " (see regioncat diff --help)\n";
         return kTrouble;
-    }
-    if (width->count() == 0) {
-        std::size_t columns = StdoutTerminalWidth();
-        options.width = columns == 0 ? 0 : std::max(columns, kMinimumTableWidth);
     }
 
     Progress progress;

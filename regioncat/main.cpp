@@ -74,8 +74,7 @@ struct Options {
     }
 };
 
-// The widest table and the deepest neighbourhood asked for; beyond them a number is a typing slip.
-constexpr uint64_t kWidestTable = 100000;
+// The deepest neighbourhood asked for; beyond it a number is a typing slip.
 constexpr uint64_t kLargestCount = std::numeric_limits<int32_t>::max();
 
 // The options' values read into their real ranges. Throws UsageError for anything else.
@@ -117,22 +116,6 @@ Options ReadOptions(const GivenValues& given, const std::vector<std::string>& un
     }
     options.pictureShapeGiven = options.depthGiven || !given.dimension.empty() || !given.maxNodes.empty();
     return options;
-}
-
-// The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region. On a
-// terminal COLUMNS, when it holds a width, stands for the terminal's own, as for ls; any other value
-// of it is left aside, as ls leaves it.
-std::size_t DefaultTableWidth() {
-    std::size_t columns = StdoutTerminalWidth();
-    if (columns == 0) return 0;
-    if (const char* variable = std::getenv("COLUMNS")) {
-        try {
-            columns = ParseWholeNumber("COLUMNS", variable, 1, kWidestTable);
-        } catch (const UsageError&) {
-            // Not a width: the terminal's own stands.
-        }
-    }
-    return std::max(columns, kMinimumTableWidth);
 }
 
 // The regions a picture shows: all, or those around --region; then only --dimension's, keeping the

@@ -175,8 +175,9 @@ TEST(RegioncatDiff, TroubleIsExitStatusTwo) {
              {{"diff", document, missing}, missing + ": "},
              {{"diff", missing, document}, missing + ": "},
              {{"diff", document}, "new is required"},
-             {{"diff", "--match", "colour", document, document}, "--match"},
-             {{"diff", "--width", "10", document, document}, "--width must be at least 40"},
+             {{"diff", "--match", "colour", document, document}, "--match must be id, tag or name, not \"colour\""},
+             {{"diff", "--width", "10", document, document}, "--width"},
+             {{"diff", "--json", "--width", "60", document, document}, "not with --json"},
          }) {
         SCOPED_TRACE(trouble.arguments.back());
         ProgramRun run = RunRegioncat(trouble.arguments);

@@ -42,6 +42,7 @@ struct GivenValues {
     std::vector<std::string> maxNodes;
     std::vector<std::string> width;
     std::vector<std::string> layoutTimeout;
+    std::vector<std::string> timeout;
 };
 
 struct Options {
@@ -57,12 +58,14 @@ struct Options {
     std::size_t maxNodes = kDefaultMaxNodes;
     std::size_t width = 0;  // 0: unlimited
     double layoutTimeout = kDefaultLayoutTimeout;
+    double timeout = kDefaultReadTimeout;
     bool verbose = false;
     // Which options were given, whatever their value.
     bool regionGiven = false;
     bool widthGiven = false;
     bool depthGiven = false;
     bool layoutTimeoutGiven = false;
+    bool timeoutGiven = false;
     bool pictureShapeGiven = false;  // --depth, --dimension or --max-nodes
 
     bool DrawsPicture() const { return dot || !svgPath.empty(); }
@@ -114,6 +117,8 @@ Options ReadOptions(const GivenValues& given, const std::vector<std::string>& un
     if (options.layoutTimeoutGiven) {
         options.layoutTimeout = ParseSeconds("--layout-timeout", SingleValue("--layout-timeout", given.layoutTimeout));
     }
+    options.timeoutGiven = !given.timeout.empty();
+    if (options.timeoutGiven) options.timeout = ParseSeconds("--timeout", SingleValue("--timeout", given.timeout));
     options.pictureShapeGiven = options.depthGiven || !given.dimension.empty() || !given.maxNodes.empty();
     return options;
 }
@@ -188,6 +193,9 @@ std::string CheckBeforeReading(Options& options) {
     if (options.layoutTimeoutGiven && options.svgPath.empty()) {
         throw UsageError("--layout-timeout limits how long dot may draw --svg: give --svg FILE");
     }
+    if (options.timeoutGiven && IsCatalogDocument(options.file)) {
+        throw UsageError("--timeout limits how long Gmsh may read a model: a catalog document is read without it");
+    }
     if (!options.widthGiven) options.width = DefaultTableWidth();
     std::vector<std::pair<std::string, std::string>> outputs;
     if (!options.svgPath.empty()) outputs.emplace_back("--svg", options.svgPath);
@@ -212,7 +220,8 @@ int Run(Options& options) {
         const CatalogSource source =
             IsCatalogDocument(options.file)
                 ? ReadCatalogDocument(options.file, progress)
-                : ModelSource(ReadModelEntities(options.file, options.verbose, progress), options.file);
+                : ModelSource(ReadModelEntities(options.file, options.verbose, options.timeout, progress),
+                              options.file);
         ModelCatalog model(source, progress);
         progress.Begin("reading the catalog and writing the output");
         WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram, progress);
@@ -331,6 +340,8 @@ int main(int argc, char** argv) {
     addValue("--width", given.width, "N", "Fit the table into N columns (at least 40)");
     addValue("--layout-timeout", given.layoutTimeout, "S",
              "Stop dot and fail when --svg's layout takes longer than S seconds (default 60)");
+    addValue("--timeout", given.timeout, "S",
+             "Stop Gmsh and fail when reading the model takes longer than S seconds (default 300)");
     app.add_flag("--verbose", verbose, "Show Gmsh's messages (on stderr)");
     // Words that are no option of ours are ours to refuse, in our words.
     app.allow_extras();

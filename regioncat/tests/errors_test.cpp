@@ -2,16 +2,23 @@
 // the files it was to write as they were; --help and --version.
 #include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "RegioncatRuns.h"
+
+extern char** environ;
 
 namespace {
 
@@ -104,6 +111,11 @@ TEST(RegioncatErrors, EachGivesItsExitCodeAndOneLineNamingTheCause) {
          2,
          "--layout-timeout soon: not allowed",
          {}},
+        {"--timeout with a catalog document",
+         {"--timeout", "5", kExpected + "/two-boxes.json"},
+         2,
+         "--timeout limits how long Gmsh may read a model: a catalog document is read without it",
+         {}},
         {"--width with --json", {"--width", "80", "--json", unread}, 2, "--width sets the table's width", {}},
         {"--depth without --region", {"--dot", "--depth", "2", unread}, 2, "--depth counts steps from a region", {}},
         {"--dimension without a picture",
@@ -180,12 +192,14 @@ TEST(RegioncatErrors, EveryOptionValueIsCheckedInOurWords) {
          "seconds above 0, at most 86400, such as 30 or 0.5",
          "5"},
         {"--dimension", {"--dot"}, "dimensions 0 to 3, several as 1,2", "1"},
+        {"--timeout", {}, "seconds above 0, at most 86400, such as 30 or 0.5", "5"},
     };
     const std::string huge = "18446744073709551616";  // 2^64
     for (const NumberOption& option : options) {
         for (const std::string& value : {std::string(""), std::string("-1"), std::string("1.5"), huge,
                                          std::string("ten"), std::string("0x10"), std::string("+5")}) {
-            if (option.name == "--layout-timeout" && value == "1.5") continue;  // seconds may be a fraction
+            const bool seconds = option.name == "--layout-timeout" || option.name == "--timeout";
+            if (seconds && value == "1.5") continue;  // seconds may be a fraction
             SCOPED_TRACE(option.name + " " + value);
             std::vector<std::string> arguments = option.context;
             arguments.insert(arguments.end(), {option.name, value, unread});
@@ -345,6 +359,90 @@ TEST(RegioncatErrors, ALayoutPastItsTimeLimitIsStoppedAndLeavesItsFile) {
     EXPECT_NE(kill(dot, 0), 0) << "dot still runs";
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{".", "..", "dot", "dot.pid", "kept.svg"}))
         << "no temporary file left";
+}
+
+// A script that loops for hours.
+std::string LoopingModel() {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string path = Scratch("loops.geo");
+    WriteFile(path, "For i In {1:100000}\nFor j In {1:100000}\nx = i;\nEndFor\nEndFor\n");
+    return path;
+}
+
+TEST(RegioncatErrors, AReadPastItsTimeLimitIsStoppedAndWritesNothing) {
+    const std::string model = LoopingModel();
+    const std::string kept = Scratch("kept-while-reading.svg");
+    WriteFile(kept, "the previous picture\n");
+    ProgramRun run = RunRegioncat({"--svg", kept, "--timeout", "0.5", model});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "regioncat: " + model +
+                           ": Gmsh did not finish reading it within the time limit of 0.5 s (--timeout); raise "
+                           "--timeout for a model this large, or look for a loop in the script\n");
+    EXPECT_EQ(ReadFile(kept), "the previous picture\n");
+}
+
+// The process whose parent is `parent`, or 0 when there is none.
+pid_t ChildOf(pid_t parent) {
+    pid_t found = 0;
+    if (DIR* processes = opendir("/proc")) {
+        while (dirent* entry = readdir(processes)) {
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string line;
+            if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) continue;
+            std::istringstream fields(line.substr(line.rfind(')') + 2));
+            char state = 0;
+            pid_t parentOfEntry = 0;
+            fields >> state >> parentOfEntry;
+            if (parentOfEntry == parent) found = static_cast<pid_t>(std::stol(entry->d_name));
+        }
+        closedir(processes);
+    }
+    return found;
+}
+
+// Whether `process` has ended (a zombie has: only its exit status is left to collect).
+bool HasEnded(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string line;
+    return !std::getline(stat, line) || line.substr(line.rfind(')') + 2, 1) == "Z";
+}
+
+// Ctrl-C sends SIGINT to the terminal's foreground process group: regioncat and its reading child.
+TEST(RegioncatErrors, CtrlCEndsAReadAtOnce) {
+    const std::string model = LoopingModel();
+    std::string program = REGIONCAT_PROGRAM;
+    std::string path = model;
+    char* argv[] = {program.data(), path.data(), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t regioncat = 0;
+    ASSERT_EQ(posix_spawn(&regioncat, program.c_str(), &actions, &attributes, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    pid_t reader = 0;
+    for (int attempt = 0; attempt < 500 && reader == 0; ++attempt) {
+        usleep(10000);
+        reader = ChildOf(regioncat);
+    }
+    EXPECT_NE(reader, 0) << "no reading child";
+    usleep(200000);  // Gmsh is inside the loop by now
+    kill(-regioncat, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(regioncat, &status, 0), regioncat);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    bool ended = false;
+    for (int attempt = 0; attempt < 500 && !ended; ++attempt) {
+        ended = reader == 0 || HasEnded(reader);
+        if (!ended) usleep(10000);
+    }
+    EXPECT_TRUE(ended) << "Gmsh still reads";
 }
 
 TEST(RegioncatErrors, AnUnreadableFileIsNamed) {

@@ -37,14 +37,16 @@ struct DiffOptions {
     bool json = false;
     std::size_t width = 0;  // 0: unlimited
     bool verbose = false;
+    double timeout = kDefaultReadTimeout;
 };
 
 // One side, read and kept: the catalog's arrays borrow its regions, whose entities are the source's.
 class ReadSide {
 public:
-    ReadSide(const std::string& file, bool verbose, Progress& progress)
-        : source(IsCatalogDocument(file) ? ReadCatalogDocument(file, progress)
-                                         : ModelSource(ReadModelEntities(file, verbose, progress), file)),
+    ReadSide(const std::string& file, const DiffOptions& options, Progress& progress)
+        : source(IsCatalogDocument(file)
+                     ? ReadCatalogDocument(file, progress)
+                     : ModelSource(ReadModelEntities(file, options.verbose, options.timeout, progress), file)),
           model(std::make_unique<ModelCatalog>(source, progress)),
           arrays(Kvr::RegionArrays::ReadCatalog(model->Catalog())),
           file(file) {
@@ -240,7 +242,7 @@ int RunDiffCommand(int argc, char** argv) {
     app.footer(kDiffFooter);
     app.allow_windows_style_options(false);
     DiffOptions options;
-    std::string match = "id", widthText;
+    std::string match = "id", widthText, timeoutText;
     app.add_option("old", options.oldFile, "The old side: a model file or a catalog document (.json)")->required();
     app.add_option("new", options.newFile, "The new side: a model file or a catalog document (.json)")->required();
     app.add_option("--match", match, "Pair regions by id (default), tag or name")->type_name("id|tag|name");
@@ -248,6 +250,10 @@ int RunDiffCommand(int argc, char** argv) {
     app.add_flag("--json", options.json, "Write the diff as one JSON document instead of the table");
     CLI::Option* width =
         app.add_option("--width", widthText, "Fit the table into N columns (at least 40)")->type_name("N");
+    CLI::Option* timeout = app.add_option("--timeout", timeoutText,
+                                          "Stop Gmsh and fail when reading a model takes longer than S seconds "
+                                          "(default 300)")
+                               ->type_name("S");
     app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
     try {
         app.parse(argc, argv);
@@ -260,6 +266,7 @@ int RunDiffCommand(int argc, char** argv) {
         if (width->count() > 0 && options.json) throw UsageError("--width sets the table's width: not with --json");
         options.width = width->count() > 0 ? ParseWholeNumber("--width", widthText, kMinimumTableWidth, kWidestTable)
                                            : DefaultTableWidth();
+        if (timeout->count() > 0) options.timeout = ParseSeconds("--timeout", timeoutText);
     } catch (const CLI::Success& done) {
         return app.exit(done);
     } catch (const CLI::ParseError& error) {
@@ -273,9 +280,9 @@ int RunDiffCommand(int argc, char** argv) {
     Progress progress;
     std::string reading = options.oldFile;
     try {
-        ReadSide oldRead(options.oldFile, options.verbose, progress);
+        ReadSide oldRead(options.oldFile, options, progress);
         reading = options.newFile;
-        ReadSide newRead(options.newFile, options.verbose, progress);
+        ReadSide newRead(options.newFile, options, progress);
         reading.clear();
         progress.Begin("comparing");
         const CatalogDiff::DiffSide oldSide = oldRead.Side(), newSide = newRead.Side();

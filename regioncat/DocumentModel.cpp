@@ -21,6 +21,7 @@
 #include <valijson/validation_results.hpp>
 #include <valijson/validator.hpp>
 
+#include "CompressedInput.h"
 #include "Progress.h"
 #include "ShownText.h"
 
@@ -55,6 +56,7 @@ std::string ReadText(const std::string& path) {
     if (stat(path.c_str(), &status) != 0) throw ModelReadError(path + ": " + std::strerror(errno));
     if (!S_ISREG(status.st_mode)) throw ModelReadError(path + ": not a regular file");
     if (status.st_size == 0) throw ModelReadError(path + ": empty file (0 bytes)");
+    if (IsCompressed(path)) return DecompressedText(path);
     std::ifstream file(path, std::ios::binary);
     if (!file) throw ModelReadError(path + ": " + std::strerror(errno));
     std::ostringstream text;
@@ -312,7 +314,8 @@ CatalogSource Resolve(const std::string& path, const json& document) {
 
 }  // namespace
 
-bool IsCatalogDocument(const std::string& path) {
+bool IsCatalogDocument(const std::string& compressedOrNot) {
+    const std::string path = InnerName(compressedOrNot);
     const std::string kExtension = ".json";
     if (path.size() < kExtension.size()) return false;
     return std::equal(

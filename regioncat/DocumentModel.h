@@ -8,7 +8,7 @@
 
 class Progress;
 
-// A catalog document is known by its name: a file ending in .json, in any case.
+// A catalog document is known by its name: a file ending in .json, or .json.gz, in any case.
 bool IsCatalogDocument(const std::string& path);
 
 // Reads, validates and resolves the document at `path`; nothing is built before all of it is

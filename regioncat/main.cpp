@@ -25,6 +25,7 @@
 #include "JsonOutput.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
+#include "ShownText.h"
 #include "SystemCalls.h"
 #include "TableOutput.h"
 
@@ -218,6 +219,7 @@ std::string CheckBeforeReading(Options& options) {
     return "";
 }
 
+// Messages are written as ShownText: they may quote the model (Gmsh quotes the token it stopped at).
 int Run(Options& options) {
     Progress progress;
     try {
@@ -239,27 +241,27 @@ int Run(Options& options) {
         return kSuccess;
     } catch (const UsageError& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << " (see regioncat --help)\n";
         return kUsageError;
     } catch (const UnavailableOutput& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << "\n";
         return kUsageError;
     } catch (const RegionNotFound& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << " in " << options.file << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << " in " << ShownText(options.file) << "\n";
         return kUsageError;
     } catch (const ModelReadError& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << "\n";
         return kFailure;
     } catch (const OutputError& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << "\n";
         return kFailure;
     } catch (const std::exception& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << options.file << ": " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(options.file) << ": " << ShownText(error.what()) << "\n";
         return kFailure;
     }
 }

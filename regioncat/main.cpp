@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "JsonOutput.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
+#include "ShownText.h"
 #include "SystemCalls.h"
 #include "TableOutput.h"
 
@@ -172,16 +174,20 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
         graph = DotGraph(shown);
     }
     if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram, options.layoutTimeout);
-    std::string catalogJson;
-    if (!options.htmlPath.empty() || (options.json && !neighbourhood))
-        catalogJson = JsonText(CatalogJson(options.file, regions.All()));
-    if (!options.htmlPath.empty()) WriteHtml(catalogJson, options.PageSettings(), options.htmlPath);
+    if (!options.htmlPath.empty()) WriteHtml(options.file, regions.All(), options.PageSettings(), options.htmlPath);
 
     progress.ClearForOutput();
     if (options.dot) {
         std::cout << graph;
     } else if (options.json) {
-        std::cout << (neighbourhood ? JsonText(NeighbourhoodJson(options.file, *neighbourhood)) : catalogJson);
+        JsonWriter out(
+            [](std::string_view text) { std::cout.write(text.data(), static_cast<std::streamsize>(text.size())); });
+        if (neighbourhood) {
+            WriteNeighbourhoodJson(out, options.file, *neighbourhood);
+        } else {
+            WriteCatalogJson(out, options.file, regions.All());
+        }
+        out.Finish();
     } else if (neighbourhood) {
         WriteNeighbourhoodTable(std::cout, *neighbourhood, options.width);
     } else {
@@ -229,6 +235,7 @@ std::string CheckBeforeReading(Options& options) {
     return "";
 }
 
+// Messages are written as ShownText: they may quote the model (Gmsh quotes the token it stopped at).
 int Run(Options& options) {
     Progress progress;
     try {
@@ -250,27 +257,27 @@ int Run(Options& options) {
         return kSuccess;
     } catch (const UsageError& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << " (see regioncat --help)\n";
         return kUsageError;
     } catch (const UnavailableOutput& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << "\n";
         return kUsageError;
     } catch (const RegionNotFound& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << " in " << options.file << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << " in " << ShownText(options.file) << "\n";
         return kUsageError;
     } catch (const ModelReadError& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << "\n";
         return kFailure;
     } catch (const OutputError& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(error.what()) << "\n";
         return kFailure;
     } catch (const std::exception& error) {
         progress.Interrupt();
-        std::cerr << "regioncat: " << options.file << ": " << error.what() << "\n";
+        std::cerr << "regioncat: " << ShownText(options.file) << ": " << ShownText(error.what()) << "\n";
         return kFailure;
     }
 }

@@ -8,6 +8,7 @@ import numpy.typing
 __version__: str
 
 def _raise_companion_failure(library: str, kind: int, message: str) -> typing.NoReturn: ...
+def _document_text(catalog: Catalog, dumps: typing.Callable[[object], str | None]) -> str: ...
 
 class _Pybind11Type(type):
     """pybind11's metaclass of the classes it makes, pybind11_builtins.pybind11_type."""

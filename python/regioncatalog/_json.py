@@ -203,7 +203,10 @@ def from_json(
         _integer(count, f"/counts/{_token(key)}", (0, float("inf")))
     regions = _of_type(_required(document, "regions", ""), list, "/regions", "an array")
 
-    ids, dimensions, boundings, position_of = [], [], [], {}
+    ids: list[int] = []
+    dimensions: list[int] = []
+    boundings: list[list[int]] = []
+    position_of: dict[int, int] = {}
     for position, region in enumerate(regions):
         pointer = f"/regions/{position}"
         region_id, dimension, bounding = _check_region(region, pointer)

@@ -16,7 +16,7 @@ from hypothesis import strategies as st
 import regioncatalog as rc
 from conftest import ROOT, regioncat
 
-SCHEMA = os.path.join(ROOT, "regioncat", "catalog.schema.json")
+SCHEMA = os.path.join(ROOT, "documents", "catalog.schema.json")
 ARRAY_NAMES = [
     "ids",
     "dimensions",

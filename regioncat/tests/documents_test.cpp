@@ -89,7 +89,8 @@ TEST(RegioncatDocuments, EachBadDocumentIsRefusedWithThePointerOfItsFirstBadValu
          "value - unexpected end of input"},
         {"not UTF-8", "{\"file\": \"\xff\", \"regions\": []}", "at \"/file\": not JSON: "},
         {"beyond a double", one(R"("id": 1e400, "dimension": 0, "boundingRegions": [])"),
-         "at \"/regions/1/id\": not JSON: number overflow parsing '1e400'"},
+         "at \"/regions/1/id\": a number beyond the range of a double (about -1.8e308 to 1.8e308): number overflow "
+         "parsing '1e400'"},
         {"an array", "[]", "at \"\": an array: not a type the schema allows here"},
         {"no regions", R"({"file": "x"})", "at \"\": missing required property 'regions'"},
         {"an id as text", one(R"("id": "5", "dimension": 0, "boundingRegions": [])"),

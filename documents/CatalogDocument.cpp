@@ -169,7 +169,7 @@ using FoundNumbers = std::unordered_map<const json*, std::string>;
 // integral number (1.0, 1e2, 1e-400 as 0) within 64 bits becomes that integer; one beyond them is
 // clamped to the nearest 64-bit signed value, which keeps its verdict against every bound within 64
 // bits (all of the schema's), and its text is kept in `found` for messages. A region's data is left as
-// it is written. False, with `pointer` set, when nested deeper than kDeepestNesting.
+// it is. False, with `pointer` set, when nested deeper than kDeepestNesting.
 bool MakeNumbersExact(json& value, int depth, bool inData, FoundNumbers& found, std::string& pointer) {
     if (depth > kDeepestNesting) return false;
     if (value.is_object()) {
@@ -313,7 +313,6 @@ CatalogDocument Resolve(const std::string& source, const json& document) {
     read.tags.resize(count);
     read.entityNames.resize(count);
     read.groups.resize(count);
-    read.data.resize(count);
     std::unordered_map<int32_t, std::size_t> indexOf;
     indexOf.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -354,7 +353,7 @@ CatalogDocument Resolve(const std::string& source, const json& document) {
                     {group["tag"].get<int32_t>(), name != group.end() ? name->get<std::string>() : std::string()});
             }
         }
-        if (auto data = region.find("data"); data != region.end() && !data->is_null()) read.data[i] = data->dump();
+        if (auto data = region.find("data"); data != region.end() && !data->is_null()) read.withData.push_back(i);
         read.ids.push_back(id);
         read.dimensions.push_back(dimension);
     }

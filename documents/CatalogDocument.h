@@ -27,8 +27,9 @@ struct CatalogDocument {
     // in the document's order, a repeated id as often as it is listed.
     std::vector<std::size_t> boundOffsets;
     std::vector<std::size_t> boundIndices;
-    // Each region's "data" as compact JSON text; empty when it has none or null.
-    std::vector<std::string> data;
+    // The positions of the regions that have "data" other than null, which the reader leaves as it is
+    // written: a reader that keeps it reads it from the text.
+    std::vector<std::size_t> withData;
 };
 
 // A refusal, in one line: where (the path, or the name given to a text), the JSON pointer of the first

@@ -33,9 +33,11 @@ CatalogSource ReadCatalogDocument(const std::string& path, Progress& progress) {
         entity.dimension = document.dimensions[i];
         entity.tag = document.tags[i];
         entity.name = std::move(document.entityNames[i]);
-        for (DocumentGroup& group : document.groups[i]) entity.physicalGroups.push_back({group.tag, std::move(group.name)});
-        entity.boundary.assign(document.boundIndices.begin() + static_cast<std::ptrdiff_t>(document.boundOffsets[i]),
-                               document.boundIndices.begin() + static_cast<std::ptrdiff_t>(document.boundOffsets[i + 1]));
+        for (DocumentGroup& group : document.groups[i])
+            entity.physicalGroups.push_back({group.tag, std::move(group.name)});
+        entity.boundary.assign(
+            document.boundIndices.begin() + static_cast<std::ptrdiff_t>(document.boundOffsets[i]),
+            document.boundIndices.begin() + static_cast<std::ptrdiff_t>(document.boundOffsets[i + 1]));
     }
     return source;
 }

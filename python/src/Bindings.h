@@ -15,6 +15,8 @@ void RegisterTree(pybind11::module_& module);
 void RegisterArrays(pybind11::module_& module);
 // Catalog; Region and RegionIterator are registered by RegisterRegions (RegionObjects.h).
 void RegisterCatalog(pybind11::module_& module);
+// The catalog document reader's two entry points, _read_document_file and _read_document_text.
+void RegisterDocuments(pybind11::module_& module);
 
 // The whole catalog as numpy arrays: read-only views of one snapshot, which they keep alive.
 struct CatalogArrays {

@@ -76,4 +76,6 @@ setup(
     version=project_version(),
     ext_modules=[CMakeExtension("regioncatalog._core")],
     cmdclass={"build_ext": CMakeBuild},
+    # The metadata beside the other build products, so that the checkout is left as cloned.
+    options={"egg_info": {"egg_base": "build"}},
 )

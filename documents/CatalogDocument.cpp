@@ -23,6 +23,8 @@
 #include <valijson/validation_results.hpp>
 #include <valijson/validator.hpp>
 
+#include "ShownText.h"
+
 namespace {
 
 using nlohmann::json;
@@ -42,12 +44,16 @@ std::string PointerToken(const std::string& key) {
     return token;
 }
 
+// The message quotes the document (a key, a value, the parser's last token): escaped and cut, so
+// that it stays one line that a terminal shows as it is.
 [[noreturn]] void Refuse(const std::string& source, const std::string& pointer, const std::string& why) {
-    throw DocumentError(source + ": at \"" + pointer + "\": " + why, false, 0);
+    constexpr std::size_t kLongestReason = 300;
+    throw DocumentError(ShownText(source) + ": at " + QuotedPointer(pointer) + ": " + ShownExcerpt(why, kLongestReason),
+                        false, 0);
 }
 
 [[noreturn]] void RefuseFile(const std::string& path, const std::string& why, int error) {
-    throw DocumentError(path + ": " + why, true, error);
+    throw DocumentError(ShownText(path) + ": " + why, true, error);
 }
 
 std::string ReadText(const std::string& path) {
@@ -55,7 +61,7 @@ std::string ReadText(const std::string& path) {
     if (stat(path.c_str(), &status) != 0) RefuseFile(path, std::strerror(errno), errno);
     // Before it is opened: opening a FIFO would wait for a writer.
     if (!S_ISREG(status.st_mode)) RefuseFile(path, "not a regular file", 0);
-    if (status.st_size == 0) throw DocumentError(path + ": empty file (0 bytes)", false, 0);
+    if (status.st_size == 0) throw DocumentError(ShownText(path) + ": empty file (0 bytes)", false, 0);
     std::ifstream file(path, std::ios::binary);
     if (!file) RefuseFile(path, std::strerror(errno), errno);
     std::ostringstream text;

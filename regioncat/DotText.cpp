@@ -5,6 +5,7 @@
 #include <map>
 
 #include "ModelEntities.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -42,12 +43,12 @@ std::string DotQuoted(const std::string& text) {
 }
 
 std::string NodeLabel(const CatalogRegion& region) {
-    std::string label = region.name + "\n" + KindOf(region.dimension);
+    std::string label = ShownText(region.name) + "\n" + KindOf(region.dimension);
     if (region.entity->tag) label += " " + TagText(*region.entity);
-    if (!region.entity->name.empty()) label += "\n" + ShortName(region.entity->name);
+    if (!region.entity->name.empty()) label += "\n" + ShownText(ShortName(region.entity->name));
     for (const PhysicalGroup& group : region.entity->physicalGroups) {
         label += "\ngroup " + std::to_string(group.tag);
-        if (!group.name.empty()) label += " " + group.name;
+        if (!group.name.empty()) label += " " + ShownText(group.name);
     }
     return label;
 }

@@ -11,7 +11,8 @@
 // A DOT quoted string: quotes and backslashes escaped, line breaks as \n.
 std::string DotQuoted(const std::string& text);
 
-// A node's label: the region's name, its kind and tag, its entity's name and its physical groups.
+// A node's label: the region's name, its kind and tag, its entity's name and its physical groups,
+// names as ShownText (a picture's text is XML, which holds no control character).
 std::string NodeLabel(const CatalogRegion& region);
 
 // A node's shape, by dimension: points round, volumes as boxes with depth.

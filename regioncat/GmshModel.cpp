@@ -1,10 +1,14 @@
 // Reading a model with Gmsh: the file checked first (Gmsh 4.8 "opens" a missing file without an
-// error), every Gmsh call inside one session whose stdout is redirected, every Gmsh error caught.
+// error), then every Gmsh call in a child process, inside one session whose stdout is redirected,
+// every Gmsh error caught. The child is what a time limit can stop: Gmsh's calls cannot be
+// interrupted, and a script may loop for ever.
 #include "GmshModel.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +19,10 @@
 
 #include <fcntl.h>
 #include <gmsh.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Progress.h"
@@ -87,28 +94,39 @@ private:
     int saved;
 };
 
-// A .geo script's `Exit` makes Gmsh call exit(), which would end regioncat with status 0 and no
-// output. While a model is read, an exit handler turns that into a failure naming the file.
+// What the reading child sends its parent: one kind byte, then the entities or Gmsh's message.
+enum RecordKind : char { kEntitiesRecord = 'M', kRefusalRecord = 'G', kExitRecord = 'X' };
+
+void WriteAll(int descriptor, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) return;  // the parent is gone: nobody is left to tell
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+// A .geo script's `Exit` makes Gmsh call exit(), which would end the read with no entities. While a
+// model is read, an exit handler tells the parent instead.
 class ExitDuringReadGuard {
 public:
-    explicit ExitDuringReadGuard(const std::string& path) {
+    explicit ExitDuringReadGuard(int channel) {
         static const bool registered = std::atexit(ReportExit) == 0;
         (void)registered;
-        reading = &path;
+        reportTo = channel;
     }
-    ~ExitDuringReadGuard() { reading = nullptr; }
+    ~ExitDuringReadGuard() { reportTo = -1; }
     ExitDuringReadGuard(const ExitDuringReadGuard&) = delete;
     ExitDuringReadGuard& operator=(const ExitDuringReadGuard&) = delete;
 
 private:
     static void ReportExit() {
-        if (reading == nullptr) return;
-        // On a terminal the progress line of the read is still open.
-        std::fprintf(stderr, "%sregioncat: %s: Gmsh ended the program while reading it (an Exit in the script?)\n",
-                     isatty(STDERR_FILENO) == 1 ? "\n" : "", reading->c_str());
+        if (reportTo < 0) return;
+        WriteAll(reportTo, std::string(1, kExitRecord));
         std::_Exit(1);
     }
-    static inline const std::string* reading = nullptr;
+    static inline int reportTo = -1;
 };
 
 class GmshSession {
@@ -180,9 +198,157 @@ ModelEntities ReadEntities(Progress& progress) {
     return entities;
 }
 
+// The entities as bytes, for the one reader of them: the parent, the same program on the same machine.
+class RecordWriter {
+public:
+    explicit RecordWriter(RecordKind kind) : bytes(1, kind) {}
+    void Number(int64_t value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void Text(const std::string& text) {
+        Number(static_cast<int64_t>(text.size()));
+        bytes += text;
+    }
+    const std::string& Bytes() const { return bytes; }
+
+private:
+    std::string bytes;
+};
+
+class RecordReader {
+public:
+    explicit RecordReader(const std::string& bytes) : bytes(bytes), at(1) {}
+    int64_t Number() {
+        int64_t value = 0;
+        Take(sizeof value);
+        std::memcpy(&value, bytes.data() + at - sizeof value, sizeof value);
+        return value;
+    }
+    std::size_t Count() {
+        int64_t count = Number();
+        if (count < 0 || static_cast<uint64_t>(count) > bytes.size()) throw std::runtime_error("a broken record");
+        return static_cast<std::size_t>(count);
+    }
+    std::string Text() {
+        std::size_t size = Count();
+        Take(size);
+        return bytes.substr(at - size, size);
+    }
+    bool AtEnd() const { return at == bytes.size(); }
+
+private:
+    void Take(std::size_t size) {
+        if (bytes.size() - at < size) throw std::runtime_error("a broken record");
+        at += size;
+    }
+    const std::string& bytes;
+    std::size_t at;
+};
+
+std::string EntitiesRecord(const ModelEntities& entities) {
+    RecordWriter record(kEntitiesRecord);
+    record.Number(static_cast<int64_t>(entities.size()));
+    for (const ModelEntity& entity : entities) {
+        record.Number(entity.dimension);
+        record.Number(*entity.tag);
+        record.Text(entity.name);
+        record.Number(static_cast<int64_t>(entity.physicalGroups.size()));
+        for (const PhysicalGroup& group : entity.physicalGroups) {
+            record.Number(group.tag);
+            record.Text(group.name);
+        }
+        record.Number(static_cast<int64_t>(entity.boundary.size()));
+        for (std::size_t index : entity.boundary) record.Number(static_cast<int64_t>(index));
+    }
+    return record.Bytes();
+}
+
+ModelEntities EntitiesOf(const std::string& bytes) {
+    RecordReader record(bytes);
+    ModelEntities entities(record.Count());
+    for (ModelEntity& entity : entities) {
+        entity.dimension = static_cast<int>(record.Number());
+        entity.tag = static_cast<int>(record.Number());
+        entity.name = record.Text();
+        entity.physicalGroups.resize(record.Count());
+        for (PhysicalGroup& group : entity.physicalGroups) {
+            group.tag = static_cast<int>(record.Number());
+            group.name = record.Text();
+        }
+        entity.boundary.resize(record.Count());
+        for (std::size_t& index : entity.boundary) {
+            index = record.Count();
+            if (index >= entities.size()) throw std::runtime_error("a broken record");
+        }
+    }
+    if (!record.AtEnd()) throw std::runtime_error("a broken record");
+    return entities;
+}
+
+// The child's whole life: Gmsh reads the model, the entities or Gmsh's refusal go to `channel`.
+// Gmsh's own state never reaches the parent, so a read that is stopped leaves nothing behind. The
+// child goes on with the parent's step of `progress` and ends it.
+[[noreturn]] void ReadInChild(const std::string& path, bool verbose, int channel, Progress& progress) {
+    // Ends with the parent, however the parent ends (Ctrl-C reaches both; a kill, the parent alone).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::string record;
+    try {
+        StdoutRedirect redirect(verbose);
+        ExitDuringReadGuard exitGuard(channel);
+        GmshSession session(verbose);
+        gmsh::open(path);
+        progress.End();
+        record = EntitiesRecord(ReadEntities(progress));
+    } catch (const std::string& message) {  // how the Gmsh API reports its errors
+        RecordWriter refusal(kRefusalRecord);
+        refusal.Text(message);
+        record = refusal.Bytes();
+    } catch (const std::exception& error) {
+        RecordWriter refusal(kRefusalRecord);
+        refusal.Text(error.what());
+        record = refusal.Bytes();
+    } catch (...) {
+        RecordWriter refusal(kRefusalRecord);
+        refusal.Text("unknown error");
+        record = refusal.Bytes();
+    }
+    WriteAll(channel, record);
+    std::_Exit(0);
+}
+
+std::string SecondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+// Everything the child sends until it closes its end, or nothing when `timeout` passes first: the
+// child is then killed and reaped.
+std::optional<std::string> ReceiveWithin(pid_t child, int channel, double timeout) {
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(timeout));
+    std::string received;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(child, SIGKILL);
+            return std::nullopt;
+        }
+        pollfd waiting{channel, POLLIN, 0};
+        int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR)
+            throw std::runtime_error(std::string("cannot wait for Gmsh: ") + std::strerror(errno));
+        if (ready <= 0) continue;
+        char buffer[65536];
+        ssize_t n = read(channel, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return received;
+        received.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 }  // namespace
 
-ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress& progress) {
+ModelEntities ReadModelEntities(const std::string& path, bool verbose, double timeout, Progress& progress) {
     CheckReadableFile(path);
     std::string extension = LowerCaseExtension(path);
     if (!IsOneOf(extension, kModelExtensions)) {
@@ -190,27 +356,58 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, Progress&
                              ": unknown format (regioncat reads .geo, .msh, .step, .stp, .brep, .brp, .iges, .igs)");
     }
 
-    ModelEntities entities;
-    std::optional<std::string> refusal;
-    {
-        StdoutRedirect redirect(verbose);
-        ExitDuringReadGuard exitGuard(path);
-        try {
-            GmshSession session(verbose);
-            progress.Begin("reading " + path + " with Gmsh");
-            gmsh::open(path);
-            progress.End();
-            entities = ReadEntities(progress);
-        } catch (const std::string& message) {  // how the Gmsh API reports its errors
-            refusal = message;
-        } catch (const std::exception& error) {
-            refusal = error.what();
-        } catch (...) {
-            refusal = "unknown error";
-        }
+    progress.Begin("reading " + path + " with Gmsh");
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) throw ModelReadError(path + ": cannot start Gmsh: " + std::strerror(errno));
+    // What the parent buffered must not be written twice.
+    std::cout.flush();
+    std::fflush(nullptr);
+    const pid_t parent = getpid();
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (getppid() != parent) std::_Exit(1);  // the parent ended before the death signal was set
+        ReadInChild(path, verbose, channel[1], progress);
     }
-    if (refusal)
-        throw ModelReadError(path + ": Gmsh cannot read it: " + (refusal->empty() ? "no reason given" : *refusal));
+    close(channel[1]);
+    if (child < 0) {
+        close(channel[0]);
+        throw ModelReadError(path + ": cannot start Gmsh: " + std::strerror(errno));
+    }
+    std::optional<std::string> record;
+    try {
+        record = ReceiveWithin(child, channel[0], timeout);
+    } catch (const std::exception&) {
+        kill(child, SIGKILL);
+        record = std::string();
+    }
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    if (!record) {
+        throw ModelReadError(
+            path + ": Gmsh did not finish reading it within the time limit of " + SecondsText(timeout) +
+            " s (--timeout); raise --timeout for a model this large, or look for a loop in the script");
+    }
+    if (record->empty()) {
+        throw ModelReadError(
+            path + ": Gmsh stopped while reading it" +
+            (WIFSIGNALED(status) ? " (signal " + std::to_string(WTERMSIG(status)) + ")" : std::string()));
+    }
+    if ((*record)[0] == kExitRecord) {
+        throw ModelReadError(path + ": Gmsh ended the program while reading it (an Exit in the script?)");
+    }
+    if ((*record)[0] == kRefusalRecord) {
+        std::string refusal = RecordReader(*record).Text();
+        throw ModelReadError(path + ": Gmsh cannot read it: " + (refusal.empty() ? "no reason given" : refusal));
+    }
+    progress.EndedElsewhere();
+    ModelEntities entities;
+    try {
+        entities = EntitiesOf(*record);
+    } catch (const std::runtime_error&) {
+        throw ModelReadError(path + ": Gmsh stopped while reading it (what it sent was cut short)");
+    }
     if (entities.empty() && IsOneOf(extension, kCadExtensions))
         throw ModelReadError(path + ": Gmsh finds no shape in it");
     return entities;

@@ -36,7 +36,7 @@ bool ExplorerPageBuilt() { return !kExplorerPage.beforeSettings.empty(); }
 
 const char kExplorerPageMissing[] =
     "--html: this regioncat was built without its explorer page, whose graph library npm could not install; "
-    "install Node.js and npm, then configure and build regioncat again (configure runs npm ci in regioncat/explorer)";
+    "install Node.js and npm, then configure and build regioncat again (configure runs npm ci in the build tree)";
 
 void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path) {
     PendingOutput out(path);

@@ -9,19 +9,19 @@
 
 #include "Progress.h"
 
-int32_t RegionIdOf(const ModelEntity& entity) {
+int32_t RegionIdOf(const ModelEntity& entity, const std::string& path) {
     int64_t id = 4 * static_cast<int64_t>(entity.tag.value_or(0)) + entity.dimension;
     if (!entity.tag || id <= 0 || id > std::numeric_limits<int32_t>::max()) {
-        throw ModelReadError("entity (" + std::to_string(entity.dimension) + ", " + TagText(entity) +
+        throw ModelReadError(path + ": entity (" + std::to_string(entity.dimension) + ", " + TagText(entity) +
                              ") has no region id: 4 x tag + dimension is not a positive 32-bit integer");
     }
     return static_cast<int32_t>(id);
 }
 
-CatalogSource ModelSource(ModelEntities entities) {
+CatalogSource ModelSource(ModelEntities entities, const std::string& path) {
     CatalogSource source{{}, std::move(entities)};
     source.ids.reserve(source.entities.size());
-    for (const ModelEntity& entity : source.entities) source.ids.push_back(RegionIdOf(entity));
+    for (const ModelEntity& entity : source.entities) source.ids.push_back(RegionIdOf(entity, path));
     return source;
 }
 

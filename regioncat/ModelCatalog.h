@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <regioncatalog/RegionTreeBuilder.h>
@@ -18,12 +19,13 @@ struct CatalogSource {
     ModelEntities entities;
 };
 
-// The region id of a model's entity: 4 × tag + dimension. Throws ModelReadError, naming the entity,
-// when that is not a positive 32-bit id.
-int32_t RegionIdOf(const ModelEntity& entity);
+// The region id of a model's entity: 4 × tag + dimension. Throws ModelReadError, naming the model
+// file `path` and the entity, when that is not a positive 32-bit id.
+int32_t RegionIdOf(const ModelEntity& entity, const std::string& path);
 
-// A model's entities with their region ids. Throws ModelReadError as RegionIdOf does.
-CatalogSource ModelSource(ModelEntities entities);
+// The entities of the model file `path` with their region ids. Throws ModelReadError as RegionIdOf
+// does.
+CatalogSource ModelSource(ModelEntities entities, const std::string& path);
 
 // Owns the tree and the catalog imported from it. Each node's data is its ModelEntity, so `source`
 // must outlive this object. Its ids must be distinct.

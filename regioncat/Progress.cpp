@@ -55,6 +55,11 @@ void Progress::Interrupt() {
     drawing = false;
 }
 
+void Progress::EndedElsewhere() {
+    running = false;
+    drawing = false;
+}
+
 void Progress::ClearForOutput() {
     if (!drawing || !sharesTerminalWithStdout) return;
     std::fputs("\r\033[K", stderr);

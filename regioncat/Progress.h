@@ -18,6 +18,9 @@ public:
     void End();
     // Ends the line of a step that failed, so that the error message starts on a line of its own.
     void Interrupt();
+    // Forgets the step under way, as ended: a child process that shares the terminal took it over
+    // (its copy of this object went on drawing) and ended it.
+    void EndedElsewhere();
     // Called before anything goes to stdout. When stdout is the terminal that shows the progress, the
     // open line is cleared and the rest of the step draws nothing, so the output starts on a line of
     // its own and no progress lands inside it.

@@ -8,6 +8,11 @@
 // The width of the terminal that stdout is, or 0 when stdout is no terminal.
 std::size_t StdoutTerminalWidth();
 
+// What tells files apart: for a file that exists its device and file number, shared by its hard
+// links and by the links that point at it; for one that does not, its folder resolved (links and
+// "..") and its name. Two paths name the same file when their keys are equal.
+std::string FileKey(const std::string& path);
+
 // Makes a new file from `pattern`, whose last six characters "XXXXXX" it replaces, as an ordinary
 // new file would be made (permissions as the umask gives them). Answers its descriptor, or -1 with
 // errno set.

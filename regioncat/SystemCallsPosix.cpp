@@ -1,5 +1,6 @@
 // The system calls of SystemCalls.h on POSIX systems.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,6 +15,19 @@ std::size_t StdoutTerminalWidth() {
     winsize size{};
     if (isatty(STDOUT_FILENO) != 1 || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
     return size.ws_col;
+}
+
+std::string FileKey(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) == 0) {
+        return "file " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+    }
+    std::string::size_type slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (realpath(folder.c_str(), resolved) == nullptr) return "path " + path;
+    return "path " + std::string(resolved) + "/" + name;
 }
 
 int CreateUniqueFile(std::string& pattern) {

@@ -1,5 +1,7 @@
 // The system calls of SystemCalls.h on Windows. Paths are in the ANSI code page, as main's argv
 // gives them.
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
 #include <windows.h>
@@ -13,6 +15,28 @@ std::size_t StdoutTerminalWidth() {
     CONSOLE_SCREEN_BUFFER_INFO console;
     if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &console)) return 0;
     return static_cast<std::size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+}
+
+// Windows paths are compared without case, as its file systems name files.
+std::string FileKey(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        BY_HANDLE_FILE_INFORMATION information;
+        bool known = GetFileInformationByHandle(file, &information) != 0;
+        CloseHandle(file);
+        if (known) {
+            return "file " + std::to_string(information.dwVolumeSerialNumber) + ":" +
+                   std::to_string((static_cast<unsigned long long>(information.nFileIndexHigh) << 32) |
+                                  information.nFileIndexLow);
+        }
+    }
+    char full[MAX_PATH];
+    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    std::string key = length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return "path " + key;
 }
 
 int CreateUniqueFile(std::string& pattern) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "RegionCounts.h"
+#include "ShownText.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ std::string PhysicalGroupsText(const ModelEntity& entity) {
     for (const PhysicalGroup& group : entity.physicalGroups) {
         if (!text.empty()) text += ", ";
         text += std::to_string(group.tag);
-        if (!group.name.empty()) text += " \"" + group.name + "\"";
+        if (!group.name.empty()) text += " \"" + ShownText(group.name) + "\"";
     }
     return text;
 }
@@ -174,7 +175,7 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     for (const CatalogRegion* region : regions) {
         std::vector<std::string> row{std::to_string(region->id), std::to_string(region->dimension),
                                      TagText(*region->entity), IdsText(region->bounding), IdsText(region->bounded)};
-        if (named) row.push_back(region->entity->name);
+        if (named) row.push_back(ShownText(region->entity->name));
         if (grouped) row.push_back(PhysicalGroupsText(*region->entity));
         rows.push_back(std::move(row));
     }

@@ -3,10 +3,12 @@
 // explorer page. Everything that can be checked is checked before Gmsh runs.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -28,6 +30,20 @@ namespace {
 
 enum ExitCode { kSuccess = 0, kFailure = 1, kUsageError = 2 };
 
+// Each option's values as written, one per use: every value is read by us, in our words.
+struct GivenValues {
+    std::vector<std::string> files;
+    std::vector<std::string> svg;
+    std::vector<std::string> html;
+    std::vector<std::string> region;
+    std::vector<std::string> depth;
+    std::vector<std::string> dimension;
+    std::vector<std::string> maxNodes;
+    std::vector<std::string> width;
+    std::vector<std::string> layoutTimeout;
+    std::vector<std::string> timeout;
+};
+
 struct Options {
     std::string file;
     bool json = false;
@@ -37,30 +53,90 @@ struct Options {
     std::string regionText;
     std::optional<int32_t> region;
     unsigned depth = 1;
-    std::vector<uint64_t> dimensions;
+    std::vector<int> dimensions;
     std::size_t maxNodes = kDefaultMaxNodes;
     std::size_t width = 0;  // 0: unlimited
     double layoutTimeout = kDefaultLayoutTimeout;
+    double timeout = kDefaultReadTimeout;
     bool verbose = false;
     // Which options were given, whatever their value.
     bool regionGiven = false;
     bool widthGiven = false;
     bool depthGiven = false;
     bool layoutTimeoutGiven = false;
+    bool timeoutGiven = false;
     bool pictureShapeGiven = false;  // --depth, --dimension or --max-nodes
 
     bool DrawsPicture() const { return dot || !svgPath.empty(); }
     // How the picture was asked for, for messages.
     std::string PictureOption() const { return !svgPath.empty() ? "--svg" : "--dot"; }
     ExplorerSettings PageSettings() const {
-        return {maxNodes, region, depthGiven ? std::optional<unsigned>(depth) : std::nullopt, dimensions};
+        return {maxNodes, region, depthGiven ? std::optional<unsigned>(depth) : std::nullopt,
+                std::vector<uint64_t>(dimensions.begin(), dimensions.end())};
     }
 };
 
-// The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region.
+// The widest table and the deepest neighbourhood asked for; beyond them a number is a typing slip.
+constexpr uint64_t kWidestTable = 100000;
+constexpr uint64_t kLargestCount = std::numeric_limits<int32_t>::max();
+
+// The options' values read into their real ranges. Throws UsageError for anything else.
+// `unknown` holds the words that CLI11 took for no option of ours: unknown options and further files.
+Options ReadOptions(const GivenValues& given, const std::vector<std::string>& unknown) {
+    for (const std::string& word : unknown) {
+        if (word.size() > 1 && word[0] == '-' && word != "--") throw UsageError("unknown option " + word);
+    }
+    if (given.files.empty()) throw UsageError("no file given: name a model file or a catalog document");
+    for (const std::string& word : unknown) {
+        if (word != "--") throw UsageError("one file at a time: given " + given.files[0] + " and " + word);
+    }
+    Options options;
+    options.file = given.files[0];
+    options.svgPath = SingleValue("--svg", given.svg);
+    options.htmlPath = SingleValue("--html", given.html);
+    if (!given.svg.empty() && options.svgPath.empty()) throw UsageError("--svg needs a file name");
+    if (!given.html.empty() && options.htmlPath.empty()) throw UsageError("--html needs a file name");
+    options.regionText = SingleValue("--region", given.region);
+    options.regionGiven = !given.region.empty();
+    options.depthGiven = !given.depth.empty();
+    if (options.depthGiven) {
+        options.depth =
+            static_cast<unsigned>(ParseWholeNumber("--depth", SingleValue("--depth", given.depth), 0, kLargestCount));
+    }
+    options.dimensions = ParseDimensions("--dimension", given.dimension);
+    if (!given.maxNodes.empty()) {
+        options.maxNodes =
+            ParseWholeNumber("--max-nodes", SingleValue("--max-nodes", given.maxNodes), 1, kLargestCount);
+    }
+    options.widthGiven = !given.width.empty();
+    if (options.widthGiven) {
+        options.width =
+            ParseWholeNumber("--width", SingleValue("--width", given.width), kMinimumTableWidth, kWidestTable);
+    }
+    options.layoutTimeoutGiven = !given.layoutTimeout.empty();
+    if (options.layoutTimeoutGiven) {
+        options.layoutTimeout = ParseSeconds("--layout-timeout", SingleValue("--layout-timeout", given.layoutTimeout));
+    }
+    options.timeoutGiven = !given.timeout.empty();
+    if (options.timeoutGiven) options.timeout = ParseSeconds("--timeout", SingleValue("--timeout", given.timeout));
+    options.pictureShapeGiven = options.depthGiven || !given.dimension.empty() || !given.maxNodes.empty();
+    return options;
+}
+
+// The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region. On a
+// terminal COLUMNS, when it holds a width, stands for the terminal's own, as for ls; any other value
+// of it is left aside, as ls leaves it.
 std::size_t DefaultTableWidth() {
     std::size_t columns = StdoutTerminalWidth();
-    return columns == 0 ? 0 : std::max(columns, kMinimumTableWidth);
+    if (columns == 0) return 0;
+    if (const char* variable = std::getenv("COLUMNS")) {
+        try {
+            columns = ParseWholeNumber("COLUMNS", variable, 1, kWidestTable);
+        } catch (const UsageError&) {
+            // Not a width: the terminal's own stands.
+        }
+    }
+    return std::max(columns, kMinimumTableWidth);
 }
 
 // The regions a picture shows: all, or those around --region; then only --dimension's, keeping the
@@ -73,7 +149,7 @@ std::vector<const CatalogRegion*> PictureRegions(const Options& options, const C
         for (const CatalogRegion& region : regions.All()) shown.push_back(&region);
     }
     if (!options.dimensions.empty()) {
-        const std::vector<uint64_t>& kept = options.dimensions;
+        const std::vector<int>& kept = options.dimensions;
         shown.erase(std::remove_if(shown.begin(), shown.end(),
                                    [&](const CatalogRegion* region) {
                                        return !(options.region && region->id == *options.region) &&
@@ -121,6 +197,7 @@ std::string CheckBeforeReading(Options& options) {
         options.region = ParseRegionId("--region", options.regionText,
                                        IsCatalogDocument(options.file) ? std::numeric_limits<int32_t>::min() : 1);
     }
+    if (options.json && options.dot) throw UsageError("--json and --dot each replace the table: give one of them");
     if (options.widthGiven && (options.json || options.dot)) {
         throw UsageError("--width sets the table's width: not with --json or --dot");
     }
@@ -132,11 +209,15 @@ std::string CheckBeforeReading(Options& options) {
     if (options.layoutTimeoutGiven && options.svgPath.empty()) {
         throw UsageError("--layout-timeout limits how long dot may draw --svg: give --svg FILE");
     }
-    if (!(options.layoutTimeout > 0)) throw UsageError("--layout-timeout must be a number of seconds above 0");
-    if (options.widthGiven && options.width < kMinimumTableWidth) {
-        throw UsageError("--width must be at least " + std::to_string(kMinimumTableWidth));
+    if (options.timeoutGiven && IsCatalogDocument(options.file)) {
+        throw UsageError("--timeout limits how long Gmsh may read a model: a catalog document is read without it");
     }
     if (!options.widthGiven) options.width = DefaultTableWidth();
+    std::vector<std::pair<std::string, std::string>> outputs;
+    if (!options.svgPath.empty()) outputs.emplace_back("--svg", options.svgPath);
+    if (!options.htmlPath.empty()) outputs.emplace_back("--html", options.htmlPath);
+    const char* input = IsCatalogDocument(options.file) ? "the catalog document" : "the model file";
+    CheckOutputsApart({{input, options.file}}, outputs);
     if (!options.htmlPath.empty()) {
         if (!ExplorerPageBuilt()) throw UnavailableOutput(kExplorerPageMissing);
         CheckOutputPath(options.htmlPath);
@@ -152,9 +233,11 @@ int Run(Options& options) {
     Progress progress;
     try {
         std::string dotProgram = CheckBeforeReading(options);
-        const CatalogSource source = IsCatalogDocument(options.file)
-                                         ? ReadCatalogDocument(options.file, progress)
-                                         : ModelSource(ReadModelEntities(options.file, options.verbose, progress));
+        const CatalogSource source =
+            IsCatalogDocument(options.file)
+                ? ReadCatalogDocument(options.file, progress)
+                : ModelSource(ReadModelEntities(options.file, options.verbose, options.timeout, progress),
+                              options.file);
         ModelCatalog model(source, progress);
         progress.Begin("reading the catalog and writing the output");
         WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram, progress);
@@ -240,52 +323,66 @@ int main(int argc, char** argv) {
     // CLI11 reads "/name" as an option on Windows; a file path may start so there too.
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", "regioncat " REGIONCAT_VERSION);
-    Options options;
-    app.add_option("file", options.file,
+    GivenValues given;
+    app.add_option("file", given.files,
                    kReadsModels
                        ? "Model file: .geo, .msh, .step/.stp, .brep/.brp or .iges/.igs; or a catalog document: .json"
                        : "Catalog document: .json (this build reads no model file)")
-        ->required();
-    CLI::Option* json = app.add_flag("--json", options.json, "Write one JSON document instead of the table");
-    app.add_flag("--dot", options.dot, "Write the Graphviz graph (DOT) instead of the table")->excludes(json);
-    app.add_option("--svg", options.svgPath, "Also draw the graph into FILE as SVG, with Graphviz's dot (from PATH)")
-        ->type_name("FILE");
-    app.add_option("--html", options.htmlPath, "Also write the explorer page into FILE (open it in a browser)")
-        ->type_name("FILE");
-    CLI::Option* region = app.add_option("--region", options.regionText,
-                                         "Show only region ID, the regions that bound it and those it bounds")
-                              ->type_name("ID");
-    CLI::Option* depth =
-        app.add_option("--depth", options.depth, "With --region, draw K steps down and up from it (default 1)")
-            ->type_name("K");
-    CLI::Option* dimension =
-        app.add_option("--dimension", options.dimensions, "Draw only the regions of these dimensions")
-            ->option_text("D[,D...]")  // the whole list's form: a type name alone would get a " ..." after it
-            ->delimiter(',')
-            ->check(CLI::Range(0, 3).description(""));
-    CLI::Option* maxNodes =
-        app.add_option("--max-nodes", options.maxNodes, "Refuse a picture of more than N regions (default 200)")
-            ->type_name("N")
-            ->check(CLI::Range(std::size_t{1}, std::numeric_limits<std::size_t>::max()).description(""));
-    CLI::Option* width =
-        app.add_option("--width", options.width, "Fit the table into N columns (at least 40)")->type_name("N");
-    CLI::Option* layoutTimeout =
-        app.add_option("--layout-timeout", options.layoutTimeout,
-                       "Stop dot and fail when --svg's layout takes longer than S seconds (default 60)")
-            ->type_name("S");
-    app.add_flag("--verbose", options.verbose, "Show Gmsh's messages (on stderr)");
+        ->expected(1)
+        ->allow_extra_args(false);
+    bool json = false;
+    bool dot = false;
+    bool verbose = false;
+    app.add_flag("--json", json, "Write one JSON document instead of the table");
+    app.add_flag("--dot", dot, "Write the Graphviz graph (DOT) instead of the table");
+    // Each use of a value option takes one word, the model file never among them.
+    auto addValue = [&](const std::string& name, std::vector<std::string>& values, const std::string& form,
+                        const std::string& help) {
+        app.add_option(name, values, help)
+            ->option_text(form)
+            ->expected(1)
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    };
+    addValue("--svg", given.svg, "FILE", "Also draw the graph into FILE as SVG, with Graphviz's dot (from PATH)");
+    addValue("--html", given.html, "FILE", "Also write the explorer page into FILE (open it in a browser)");
+    addValue("--region", given.region, "ID", "Show only region ID, the regions that bound it and those it bounds");
+    addValue("--depth", given.depth, "K", "With --region, draw K steps down and up from it (default 1)");
+    addValue("--dimension", given.dimension, "D[,D...]", "Draw only the regions of these dimensions");
+    addValue("--max-nodes", given.maxNodes, "N", "Refuse a picture of more than N regions (default 200)");
+    addValue("--width", given.width, "N", "Fit the table into N columns (at least 40)");
+    addValue("--layout-timeout", given.layoutTimeout, "S",
+             "Stop dot and fail when --svg's layout takes longer than S seconds (default 60)");
+    addValue("--timeout", given.timeout, "S",
+             "Stop Gmsh and fail when reading the model takes longer than S seconds (default 300)");
+    app.add_flag("--verbose", verbose, "Show Gmsh's messages (on stderr)");
+    // Words that are no option of ours are ours to refuse, in our words.
+    app.allow_extras();
+    std::vector<std::string> flags;
+    std::vector<std::string> valueOptions;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            (option->get_expected_min() == 0 ? flags : valueOptions).push_back("--" + name);
+        }
+    }
+    Options options;
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> words = SplitOptionValues(argc, argv, flags, valueOptions);
+        std::vector<const char*> split;
+        for (const std::string& word : words) split.push_back(word.c_str());
+        app.parse(static_cast<int>(split.size()), split.data());
+        options = ReadOptions(given, app.remaining());
     } catch (const CLI::Success& done) {
         return app.exit(done);
-    } catch (const CLI::ParseError& error) {
+    } catch (const CLI::ParseError& error) {  // none is left to CLI11: a safety net
+        std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
+        return kUsageError;
+    } catch (const UsageError& error) {
         std::cerr << "regioncat: " << error.what() << " (see regioncat --help)\n";
         return kUsageError;
     }
-    options.regionGiven = region->count() > 0;
-    options.widthGiven = width->count() > 0;
-    options.depthGiven = depth->count() > 0;
-    options.layoutTimeoutGiven = layoutTimeout->count() > 0;
-    options.pictureShapeGiven = options.depthGiven || dimension->count() > 0 || maxNodes->count() > 0;
+    options.json = json;
+    options.dot = dot;
+    options.verbose = verbose;
     return Run(options);
 }

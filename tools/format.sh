@@ -2,7 +2,7 @@
 # Formats every tracked C, C++ and Python file in place (clang-format-14 with the root's
 # .clang-format, black with pyproject.toml's settings), then lints what has no formatter here: the
 # shell scripts with shellcheck and the explorer page's script with eslint (its config and pinned
-# version in regioncat/explorer/). With --check, changes nothing and fails on any file a formatter
+# version in regioncat/explorer/, installed into build/eslint by tools/install-dependencies.sh). With --check, changes nothing and fails on any file a formatter
 # would change and on any finding; the test command runs it so. With --staged, checks the staged
 # content of the staged files alone, as the pre-commit hook (tools/pre-commit) does.
 #   format.sh [--check | --staged]
@@ -18,7 +18,8 @@ case "${1:-}" in
 *) echo "usage: format.sh [--check | --staged]" >&2; exit 2 ;;
 esac
 
-eslint=regioncat/explorer/node_modules/.bin/eslint
+eslint_folder=$root/build/eslint
+eslint=$eslint_folder/node_modules/.bin/eslint
 for tool in clang-format-14 black shellcheck "$eslint"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "format.sh: $tool not found (tools/install-dependencies.sh installs it)" >&2
@@ -65,9 +66,11 @@ first_line() {
     fi
 }
 
-# eslint finds its config in the folder it runs in.
+# The config imports eslint's packages, which resolve from the config's own folder: it runs from a
+# copy beside them, with its file patterns taken from the folder eslint runs in.
 lint_explorer() {
-    (cd regioncat/explorer && node_modules/.bin/eslint --max-warnings 0 explorer.js)
+    cp regioncat/explorer/eslint.config.mjs "$eslint_folder/eslint.config.mjs"
+    (cd regioncat/explorer && "$eslint" --max-warnings 0 --config "$eslint_folder/eslint.config.mjs" explorer.js)
 }
 
 sources=$(files '*.c' '*.h' '*.cpp' '*.hpp')
@@ -82,7 +85,6 @@ if $staged; then
     # shellcheck disable=SC2086
     git checkout-index --prefix="$scratch/" -- .clang-format pyproject.toml regioncat/explorer/eslint.config.mjs \
         regioncat/explorer/explorer.js $sources $python $shell
-    ln -s "$root/regioncat/explorer/node_modules" "$scratch/regioncat/explorer/node_modules"
     cd "$scratch"
 fi
 

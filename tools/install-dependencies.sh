@@ -1,6 +1,6 @@
 #!/bin/sh
-# Installs the Debian packages the build needs, only when one is missing, and with npm the graph
-# library of regioncat's explorer page and eslint for its script.
+# Installs the Debian packages the build needs, only when one is missing, and with npm eslint for the
+# explorer page's script (tools/format.sh), into build/eslint: the checkout is left as cloned.
 #   install-dependencies.sh          everything: library, tests, sanitizers, clang + libc++, fuzzing,
 #                                    memcheck, benchmarks, regioncat and its browser tests, the Python
 #                                    package, the API reference, the Debian package, Windows + Wine,
@@ -19,7 +19,7 @@ all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-d
 explorer=""
 case "${1:-}" in
 --demo) packages=$demo_packages ;;
-"") packages=$all_packages explorer=$(cd "$(dirname "$0")/../regioncat/explorer" && pwd) ;;
+"") packages=$all_packages explorer=$(cd "$(dirname "$0")/.." && pwd)/regioncat/explorer ;;
 *) echo "usage: install-dependencies.sh [--demo]" >&2; exit 2 ;;
 esac
 
@@ -41,15 +41,18 @@ if [ -n "$missing" ]; then
     $as_root apt-get install -y $missing
 fi
 
-# The versions that package-lock.json pins, whenever node_modules is older than it; no package's
-# install scripts run (the page needs none). Node.js and npm come with the machine: Debian's npm
-# package conflicts with that Node.js.
+# The versions that package-lock.json pins, from a copy of it, whenever node_modules is older than
+# it; no package's install scripts run (none is needed). Node.js and npm come with the machine:
+# Debian's npm package conflicts with that Node.js.
 [ -z "$explorer" ] && exit 0
-stamp="$explorer/node_modules/.package-lock.json"
+eslint_folder=$(dirname "$(dirname "$explorer")")/build/eslint
+stamp="$eslint_folder/node_modules/.package-lock.json"
 if [ ! -f "$stamp" ] || [ -n "$(find "$explorer/package-lock.json" -newer "$stamp")" ]; then
     if ! command -v npm >/dev/null 2>&1; then
-        echo "install-dependencies.sh: npm not found: regioncat's explorer page needs Node.js and npm" >&2
+        echo "install-dependencies.sh: npm not found: eslint for the explorer page's script needs Node.js and npm" >&2
         exit 1
     fi
-    (cd "$explorer" && npm ci --ignore-scripts --no-audit --no-fund)
+    mkdir -p "$eslint_folder"
+    cp "$explorer/package.json" "$explorer/package-lock.json" "$eslint_folder/"
+    (cd "$eslint_folder" && npm ci --prefer-offline --ignore-scripts --no-audit --no-fund)
 fi

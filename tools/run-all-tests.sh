@@ -26,7 +26,7 @@ cd "$root"
 steps="format:Formatting and lint: clang-format, black, shellcheck and eslint in check mode
 linux:Linux: build and test
 readme:README: its Build and install followed on a copy without node_modules, regioncat run from the install
-python:Python: the package installed into a venv of Debian's Python, its tests, its stubs against the module
+python:Python: the package installed into a venv of Debian's Python, its tests, its stubs against the module, a script under mypy --strict
 python-asan:Python: the same tests against the package built with AddressSanitizer + UndefinedBehaviorSanitizer
 docs:API reference: Doxygen over the public headers, every warning an error
 deb:Linux: the Debian package of a Release build, unpacked and used from a scratch root
@@ -66,10 +66,18 @@ step_python() {
     linux_build
     /usr/bin/python3 -m venv --system-site-packages "$root/build/python-venv"
     "$root/build/python-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
-    # Run from the root, which holds no package: the tests import the installed one. Exit 5 (no tests) fails.
-    REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" "$root/build/python-venv/bin/python" -m pytest -q "$root/python/tests"
+    # Run from build/, which holds no package: the tests import the installed one, and Hypothesis's
+    # folder goes there; no pytest cache and no bytecode in the checkout. Exit 5 (no tests) fails.
+    (cd "$root/build" && PYTHONDONTWRITEBYTECODE=1 REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \
+        "$root/build/python-venv/bin/python" -m pytest -p no:cacheprovider -q "$root/python/tests")
     # The stubs against the installed module, run from a folder that holds no package.
     (cd "$root/build" && "$root/build/python-venv/bin/python" -m mypy.stubtest --mypy-config-file "$root/pyproject.toml" regioncatalog)
+    # A user's script over every public entry point: mypy --strict against the installed package, then run.
+    (cd "$root/build" && "$root/build/python-venv/bin/python" -m mypy --strict --config-file "$root/pyproject.toml" \
+        "$root/python/tests/strictly_typed_use.py")
+    mkdir -p "$root/build/strictly-typed-use"
+    "$root/build/python-venv/bin/python" "$root/python/tests/strictly_typed_use.py" "$root/regioncat/models/two-boxes.geo" \
+        "$root/build/strictly-typed-use"
     "$root/build/python-venv/bin/python" "$root/bench/python_bench.py" --quick >/dev/null
     "$root/build/python-venv/bin/python" "$root/bench/gmsh_child_bench.py" --quick >/dev/null
 }
@@ -80,10 +88,10 @@ step_python_asan() {
     REGIONCATALOG_SANITIZE=ON "$root/build/python-asan-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
     # The interpreter is not instrumented, so the runtimes are preloaded; it leaks by design, so leaks go
     # unchecked. Gmsh's child processes inherit both.
-    LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    (cd "$root/build" && LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONDONTWRITEBYTECODE=1 \
     REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \
-        "$root/build/python-asan-venv/bin/python" -m pytest -q "$root/python/tests"
+        "$root/build/python-asan-venv/bin/python" -m pytest -p no:cacheprovider -q "$root/python/tests")
 }
 
 step_docs() {

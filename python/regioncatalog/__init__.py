@@ -32,6 +32,7 @@ __all__ = [
     "Region",
     "RegionIterator",
     "Tree",
+    "__version__",
     "from_gmsh",
     "from_gmsh_model",
 ]

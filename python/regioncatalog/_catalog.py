@@ -53,6 +53,14 @@ class Catalog(_core.Catalog):
                     catalog._import_entries(entries, [entry])
         return catalog
 
+    @typing.overload
+    def to_json(self, path_or_file: None = None) -> str:
+        ...
+
+    @typing.overload
+    def to_json(self, path_or_file: str | os.PathLike[str] | typing.TextIO) -> None:
+        ...
+
     def to_json(
         self, path_or_file: str | os.PathLike[str] | typing.TextIO | None = None
     ) -> str | None:

@@ -8,14 +8,19 @@ anything is built and names the JSON pointer of the first bad value, with region
 message on every document.
 """
 
+from __future__ import annotations
+
 import json
 import os
+import typing
 import warnings
 
 import numpy as np
 
 from . import _core
-from ._core import Tree
+from ._core import Catalog, Tree
+
+_Catalog = typing.TypeVar("_Catalog", bound=Catalog)
 
 
 def _jsonable(data):
@@ -27,7 +32,9 @@ def _jsonable(data):
     return True
 
 
-def to_json(catalog, path_or_file=None):
+def to_json(
+    catalog: Catalog, path_or_file: str | os.PathLike[str] | typing.TextIO | None = None
+) -> str | None:
     """The catalog as a catalog document: its text when `path_or_file` is None; else written to
     that path (UTF-8) or into that text file, and None answered.
 
@@ -130,11 +137,14 @@ def _catalog_of(answer, catalog_class):
     return catalog
 
 
-def from_json(path_or_file, catalog_class):
+def from_json(
+    path_or_file: str | bytes | os.PathLike[str] | typing.IO[str] | typing.IO[bytes],
+    catalog_class: type[_Catalog],
+) -> _Catalog:
     """The catalog of the catalog document at a path, or in a file object (text or binary)."""
     return _catalog_of(_read(path_or_file), catalog_class)
 
 
-def from_json_text(text, catalog_class):
+def from_json_text(text: str | bytes, catalog_class: type[_Catalog]) -> _Catalog:
     """The catalog of a catalog document's text (str, or UTF-8 bytes)."""
     return _catalog_of(_read_text(text, "<text>"), catalog_class)

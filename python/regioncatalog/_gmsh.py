@@ -2,12 +2,15 @@
 child process that nothing a script does can carry over to the caller, or from the model the
 caller's Gmsh holds."""
 
+from __future__ import annotations
+
 import contextlib
 import errno
 import os
 import signal
 import subprocess
 import sys
+import types
 import typing
 
 import numpy as np
@@ -42,8 +45,11 @@ class GmshEntity(typing.NamedTuple):
 _READER = os.path.abspath(_gmsh_reader.__file__)
 _REGION_ID_END = 2**31
 
+# What from_gmsh takes as a file's name, as open() does.
+_Path = typing.Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
-def from_gmsh(path, timeout=None):
+
+def from_gmsh(path: _Path, timeout: float | None = None) -> Catalog:
     """The catalog of the model in `path`, read by Gmsh's Python module in a child process.
 
     Each entity (dim, tag) is a region with id 4 * tag + dim and its dimension, bounded by the
@@ -53,10 +59,11 @@ def from_gmsh(path, timeout=None):
     error that would spoil later reads) reaches the caller's interpreter or its Gmsh. Nothing is
     printed.
 
-    Raises FileNotFoundError for a missing file, IsADirectoryError for a folder, TimeoutError when
-    `timeout` (seconds) passes first (the child is killed), ImportError when the child finds no
-    Gmsh module, and GmshError with Gmsh's message when Gmsh cannot read the file, when the script
-    ends Gmsh with `Exit`, or when Gmsh crashes.
+    Raises FileNotFoundError for a missing file, IsADirectoryError for a folder, ValueError for an
+    empty file and for a catalog document (a name ending in .json, which Catalog.from_json reads),
+    all before Gmsh runs; TimeoutError when `timeout` (seconds) passes first (the child is killed),
+    ImportError when the child finds no Gmsh module, and GmshError with Gmsh's message when Gmsh
+    cannot read the file, when the script ends Gmsh with `Exit`, or when Gmsh crashes.
     """
     path = os.fspath(path)
     _check_model_file(path)
@@ -79,7 +86,7 @@ def from_gmsh(path, timeout=None):
     _raise_failure(path, *answer)
 
 
-def from_gmsh_model():
+def from_gmsh_model() -> Catalog:
     """The catalog of the current model of the caller's Gmsh, read in this process, as from_gmsh
     reads a file's; Gmsh is left as it is. RuntimeError when Gmsh is not initialized."""
     # Not imported here when the caller has not: importing Gmsh's module resets the SIGINT handler.
@@ -89,21 +96,31 @@ def from_gmsh_model():
     return _catalog_of(_gmsh_reader.read_model(gmsh), f"Gmsh model {gmsh.model.getCurrent()!r}")
 
 
-def _shown(path):
+def _shown(path: str | bytes) -> str:
     return os.fsdecode(path)
 
 
-def _check_model_file(path):
-    """Gmsh 4.8 "opens" a missing file without an error, and says "No such file" for a folder."""
+def _check_model_file(path: str | bytes) -> None:
+    """Gmsh 4.8 "opens" a missing file without an error, and says "No such file" for a folder; it
+    reads an empty file as an empty model, and a catalog document as a script with a syntax error.
+    """
     if os.path.isdir(path):
         raise IsADirectoryError(errno.EISDIR, "is a folder", path)
     if not os.path.exists(path):
         raise FileNotFoundError(errno.ENOENT, "No such file", path)
-    with open(path, "rb"):
-        pass  # raises the caller's own PermissionError, which Gmsh would not
+    with open(path, "rb") as file:  # raises the caller's own PermissionError, which Gmsh would not
+        empty = file.read(1) == b""
+    if _shown(path).lower().endswith(".json"):
+        raise ValueError(
+            f"{_shown(path)}: a catalog document, not a model: read it with Catalog.from_json"
+        )
+    if empty:
+        raise ValueError(f"{_shown(path)}: empty file (0 bytes)")
 
 
-def _decode(path, answer, returncode):
+def _decode(
+    path: str | bytes, answer: bytes, returncode: int
+) -> _gmsh_reader.GmshModel | tuple[str, str] | None:
     """The child's answer; None when it gave none, or broke off in an end that says more."""
     if not answer:
         return None
@@ -117,7 +134,7 @@ def _decode(path, answer, returncode):
         ) from None
 
 
-def _raise_failure(path, kind, message):
+def _raise_failure(path: str | bytes, kind: str, message: str) -> typing.NoReturn:
     if kind == _gmsh_reader.SCRIPT_EXIT:
         raise GmshError(
             f"{_shown(path)}: the script ended Gmsh with Exit before the model was read"
@@ -129,7 +146,7 @@ def _raise_failure(path, kind, message):
     raise GmshError(f"{_shown(path)}: Gmsh cannot read it: {message or 'no reason given'}")
 
 
-def _raise_ended(path, returncode, terminal):
+def _raise_ended(path: str | bytes, returncode: int, terminal: str) -> typing.NoReturn:
     """The child ended without an answer: it crashed, or something ended it with _exit. What Gmsh
     printed as errors, or else the last line the child printed, says more."""
     lines = [line.strip() for line in terminal.splitlines() if line.strip()]
@@ -147,18 +164,18 @@ def _raise_ended(path, returncode, terminal):
     )
 
 
-def _is_initialized(gmsh):
+def _is_initialized(gmsh: types.ModuleType) -> bool:
     """Gmsh 4.8 has no query for it: an initialized Gmsh answers its version, one that never was
     answers nothing (and prints an error, kept from the caller's output), a finalized one raises."""
     with _quiet_output():
         try:
-            return gmsh.option.getString("General.Version") != ""
+            return bool(gmsh.option.getString("General.Version") != "")
         except Exception:
             return False
 
 
 @contextlib.contextmanager
-def _quiet_output():
+def _quiet_output() -> typing.Iterator[None]:
     """Points file descriptors 1 and 2 at the null device meanwhile."""
     sys.stdout.flush()
     sys.stderr.flush()
@@ -175,7 +192,7 @@ def _quiet_output():
             os.close(descriptor)
 
 
-def _catalog_of(model, source):
+def _catalog_of(model: _gmsh_reader.GmshModel, source: str) -> Catalog:
     """One tree in one bulk call, every entity a root of the import."""
     dimensions = model.dimensions.astype(np.int64)
     ids = 4 * model.tags.astype(np.int64) + dimensions
@@ -195,7 +212,7 @@ def _catalog_of(model, source):
     return catalog
 
 
-def _entities(model):
+def _entities(model: _gmsh_reader.GmshModel) -> typing.Iterator[GmshEntity]:
     group_tags = model.group_tags.tolist()
     group_offsets = model.group_offsets.tolist()
     for k, (dim, tag) in enumerate(zip(model.dimensions.tolist(), model.tags.tolist())):

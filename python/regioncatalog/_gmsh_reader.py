@@ -6,10 +6,14 @@ Run as a script with a file's path, this module is that child: it opens the file
 own, writes the model (or what went wrong) to its standard output and ends. It imports nothing of
 its package, so that the child loads Gmsh's module and numpy alone."""
 
+from __future__ import annotations
+
 import ctypes
 import json
 import os
 import sys
+import types
+import typing
 
 import numpy as np
 
@@ -39,14 +43,26 @@ class GmshModel:
     """A model's entities as arrays (ARRAYS), each entity's name (`names`) and the name of each
     physical group it is in (`group_names`, by (dimension, tag))."""
 
-    def __init__(self, arrays, names, group_names):
+    dimensions: np.ndarray
+    tags: np.ndarray
+    boundary_offsets: np.ndarray
+    boundary_positions: np.ndarray
+    group_offsets: np.ndarray
+    group_tags: np.ndarray
+
+    def __init__(
+        self,
+        arrays: dict[str, np.ndarray],
+        names: list[str],
+        group_names: dict[tuple[int, int], str],
+    ) -> None:
         for name, _ in ARRAYS:
             setattr(self, name, arrays[name])
         self.names = names
         self.group_names = group_names
 
 
-def read_model(gmsh):
+def read_model(gmsh: types.ModuleType) -> GmshModel:
     """The current model of an initialized Gmsh: its entities in getEntities() order, each bounded by
     the entities of getBoundary([(dim, tag)], combined=False, oriented=False, recursive=False)
     without repeats, in Gmsh's order, with its name and its physical groups."""
@@ -54,9 +70,10 @@ def read_model(gmsh):
     position = {entity: k for k, entity in enumerate(entities)}
     boundary_offsets, boundary_positions = [0], []
     group_offsets, group_tags = [0], []
-    names, group_names = [], {}
+    names: list[str] = []
+    group_names: dict[tuple[int, int], str] = {}
     for entity in entities:
-        seen = set()
+        seen: set[int] = set()
         for dim_tag in gmsh.model.getBoundary(
             [entity], combined=False, oriented=False, recursive=False
         ):
@@ -87,7 +104,7 @@ def read_model(gmsh):
     return GmshModel(arrays, names, group_names)
 
 
-def encode(model):
+def encode(model: GmshModel) -> bytes:
     header = {
         "format": FORMAT,
         "names": model.names,
@@ -99,7 +116,7 @@ def encode(model):
     return b"".join(parts)
 
 
-def encode_failure(kind, message):
+def encode_failure(kind: str, message: str) -> bytes:
     return json.dumps({"format": FORMAT, "failure": kind, "message": message}).encode() + b"\n"
 
 
@@ -107,7 +124,7 @@ class MalformedAnswer(ValueError):
     """The child's answer is not in this format."""
 
 
-def decode(answer):
+def decode(answer: bytes) -> GmshModel | tuple[str, str]:
     """The model in `answer`, or (kind, message) for a failure. MalformedAnswer for anything else:
     the caller builds nothing from an answer it cannot read whole."""
     line, newline, rest = answer.partition(b"\n")
@@ -128,7 +145,8 @@ def decode(answer):
     sizes = [length * np.dtype(kind).itemsize for length, (_, kind) in zip(lengths, ARRAYS)]
     if len(lengths) != len(ARRAYS) or min(lengths, default=0) < 0 or sum(sizes) != len(rest):
         raise MalformedAnswer("its arrays do not have the lengths its header gives")
-    arrays, start = {}, 0
+    arrays: dict[str, np.ndarray] = {}
+    start = 0
     for (name, kind), size in zip(ARRAYS, sizes):
         arrays[name] = np.frombuffer(rest, np.dtype(kind), size // np.dtype(kind).itemsize, start)
         start += size
@@ -137,7 +155,7 @@ def decode(answer):
     return model
 
 
-def _check_shape(model):
+def _check_shape(model: GmshModel) -> None:
     """What the caller indexes by itself; the tree builder checks the boundary arrays again."""
     count = len(model.dimensions)
     for offsets, values in (
@@ -158,7 +176,7 @@ def _check_shape(model):
         raise MalformedAnswer("a physical group has no name")
 
 
-def _read_in_child(path):
+def _read_in_child(path: str) -> bytes:
     try:
         import gmsh
     except ImportError as error:
@@ -177,21 +195,21 @@ def _read_in_child(path):
         return encode_failure(GMSH_ERROR, str(error))
 
 
-def _answer_exit_with(answer):
+def _answer_exit_with(answer: typing.BinaryIO) -> typing.Any:
     """A script's `Exit` makes Gmsh call exit(), which runs the C library's exit handlers (and not
     Python's): one of them says so. The child itself always ends with os._exit, which runs none."""
 
-    @ctypes.CFUNCTYPE(None, ctypes.c_void_p)
-    def on_exit(_):
+    def on_exit(_: typing.Any) -> None:
         answer.write(encode_failure(SCRIPT_EXIT, ""))
         answer.flush()
 
+    handler = ctypes.CFUNCTYPE(None, ctypes.c_void_p)(on_exit)
     # atexit() itself is no export of the C library: it registers through this one.
-    ctypes.CDLL(None).__cxa_atexit(on_exit, None, None)
-    return on_exit
+    ctypes.CDLL(None).__cxa_atexit(handler, None, None)
+    return handler
 
 
-def _main(path):
+def _main(path: str) -> None:
     # The answer goes to the original standard output; fd 1 then points at stderr, because Gmsh
     # prints its messages to stdout and its CAD kernel writes straight to fd 1.
     answer = os.fdopen(os.dup(1), "wb")

@@ -120,6 +120,24 @@ def test_what_is_no_file_is_refused_before_gmsh_runs(name, error, message, tmp_p
     assert raised.value.filename == str(tmp_path / name)
 
 
+@pytest.mark.parametrize(
+    "name, text, message",
+    [
+        ("empty.geo", "", "empty.geo: empty file \\(0 bytes\\)"),
+        (
+            "catalog.json",
+            '{"regions": []}',
+            "catalog.json: a catalog document, not a model: .*from_json",
+        ),
+        ("CATALOG.JSON", "{}", "CATALOG.JSON: a catalog document"),
+    ],
+)
+def test_what_is_no_model_is_refused_before_gmsh_runs(name, text, message, tmp_path, monkeypatch):
+    monkeypatch.setattr(rc._gmsh, "_READER", str(tmp_path / "no-reader.py"))
+    with pytest.raises(ValueError, match=message):
+        rc.from_gmsh(script(tmp_path, name, text))
+
+
 @pytest.mark.skipif(os.geteuid() == 0, reason="root reads every file")
 def test_a_file_that_cannot_be_opened_is_the_callers_own_error(tmp_path):
     locked = tutorial("t1.geo", tmp_path)

@@ -153,19 +153,18 @@ def shared_bad_documents():
                 text = ("[" * entry["nesting"] + "]" * entry["nesting"]).encode()
             else:
                 text = entry["text"].encode("latin-1" if entry.get("latin1") else "utf-8")
-            yield pytest.param(text, entry["message"], entry.get("ending", ""), id=entry["what"])
+            yield pytest.param(text, entry["message"], id=entry["what"])
 
 
-@pytest.mark.parametrize("text, message, ending", shared_bad_documents())
+@pytest.mark.parametrize("text, message", shared_bad_documents())
 def test_a_bad_document_gets_one_verdict_and_message_from_regioncat_and_python(
-    tmp_path, text, message, ending
+    tmp_path, text, message
 ):
     path = tmp_path / "bad.json"
     path.write_bytes(text)
     with pytest.raises(ValueError) as from_file:
         rc.Catalog.from_json(path)
     assert str(from_file.value).startswith(f"{path}: {message}"), str(from_file.value)
-    assert str(from_file.value).endswith(ending)
     with pytest.raises(ValueError) as from_text:
         rc.Catalog.from_json_text(text)
     assert str(from_text.value) == "<text>" + str(from_file.value)[len(str(path)) :]

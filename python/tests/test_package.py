@@ -48,6 +48,8 @@ def signatures_in_help():
     """Every signature line pybind11 writes into the docstrings of the package's classes."""
     lines = []
     for name in rc.__all__:
+        if name == "__version__":
+            continue
         text = pydoc.render_doc(getattr(rc, name), renderer=pydoc.plaintext)
         lines += [line for line in text.splitlines() if re.search(r"\w\(.*\) ->", line)]
     return lines

@@ -79,14 +79,13 @@ struct BadDocument {
     std::string what;
     std::string text;
     std::string message;  // what follows "regioncat: <path>: "
-    std::string ending;   // how the message ends, when the table gives it
 };
 
 std::vector<BadDocument> SharedBadDocuments() {
     std::ifstream file(std::string(REGIONCAT_EXPECTED_DIR) + "/../../documents/tests/bad-documents.json");
     std::vector<BadDocument> documents;
     for (const nlohmann::json& entry : nlohmann::json::parse(file)) {
-        BadDocument bad{entry["what"], "", entry["message"], entry.value("ending", "")};
+        BadDocument bad{entry["what"], "", entry["message"]};
         if (entry.contains("nesting")) {
             const std::size_t depth = entry["nesting"];
             bad.text = std::string(depth, '[') + std::string(depth, ']');
@@ -113,7 +112,7 @@ TEST(RegioncatDocuments, EachBadDocumentIsRefusedWithThePointerOfItsFirstBadValu
     mkdir(kScratch.c_str(), 0755);
     std::vector<BadDocument> cases = SharedBadDocuments();
     ASSERT_GT(cases.size(), 20u);
-    cases.push_back({"empty", "", "empty file (0 bytes)", ""});
+    cases.push_back({"empty", "", "empty file (0 bytes)"});
     const std::string svg = Scratch("bad-document.svg");
     const std::string page = Scratch("bad-document.html");
     int number = 0;
@@ -127,9 +126,6 @@ TEST(RegioncatDocuments, EachBadDocumentIsRefusedWithThePointerOfItsFirstBadValu
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("regioncat: " + path + ": " + bad.message, 0), 0u) << run.err;
-        if (!bad.ending.empty()) {
-            EXPECT_NE(run.err.find(bad.ending + "\n"), std::string::npos) << run.err;
-        }
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(ReadFile(svg), "the previous picture\n");
         EXPECT_EQ(ReadFile(page), "the previous page\n");

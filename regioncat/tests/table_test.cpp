@@ -148,15 +148,44 @@ TEST(RegioncatTable, NamesWrapAfterSlashesAndDoubleColons) {
     }
 }
 
+// The terminal of the runs is 50 columns wide; COLUMNS stands for it when it holds a width, as for ls.
 TEST(RegioncatTable, FitsTheTerminalWhenStdoutIsOne) {
-    ProgramRun run = RunRegioncat({SamplePath("t5.geo")}, {}, Terminal::kStdout);
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<std::string> lines = Lines(run.out);
-    EXPECT_GT(lines.size(), 190u);
-    for (std::string& line : lines) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();  // the terminal's own line ends
-        EXPECT_LE(Columns(line), 50u) << line;
+    struct WidthCase {
+        const char* what;
+        std::vector<std::string> options;
+        std::string columns;  // the value of COLUMNS; an empty one holds no width
+        std::size_t widest;
+    };
+    const WidthCase cases[] = {
+        {"the terminal's width", {}, "", 50},
+        {"COLUMNS", {}, "70", 70},
+        {"--width over COLUMNS", {"--width", "60"}, "70", 60},
+        {"COLUMNS not a width", {}, "wide", 50},
+        {"COLUMNS below the narrowest table", {}, "20", 40},
+    };
+    for (const WidthCase& width : cases) {
+        SCOPED_TRACE(width.what);
+        std::vector<std::string> arguments = width.options;
+        arguments.push_back(SamplePath("t5.geo"));
+        ProgramRun run = RunRegioncat(arguments, {"COLUMNS=" + width.columns}, Terminal::kStdout);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines = Lines(run.out);
+        EXPECT_GT(lines.size(), 190u);
+        std::size_t widest = 0;
+        for (std::string& line : lines) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();  // the terminal's own line ends
+            widest = std::max(widest, Columns(line));
+        }
+        EXPECT_LE(widest, width.widest);
+        EXPECT_GT(widest, width.widest - 10) << "the table uses the width it is given";
     }
+}
+
+TEST(RegioncatTable, APipeGetsOneLinePerRegionWhateverColumnsSays) {
+    ProgramRun piped = RunRegioncat({SamplePath("t5.geo")}, {"COLUMNS=40"});
+    ProgramRun unset = RunRegioncat({SamplePath("t5.geo")}, {"COLUMNS="});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(piped.out, unset.out);
 }
 
 TEST(RegioncatTable, CountsReadInTheSingularForOne) {

@@ -1,9 +1,10 @@
 #!/bin/sh
 # The README's "Build and install" block, run exactly as written on a copy of the repository's tracked
-# files (so no node_modules and no build folder), with HOME in a scratch folder; then the README's
-# regioncat command against that install, its table compared with the committed one, and --html
-# from it. Then regioncat alone, configured against that install from a copy whose npm cannot fetch
-# anything: it is built without the explorer page, and both configure and --html say how to get it.
+# files (so no build folder), with HOME in a scratch folder; then the README's regioncat command
+# against that install, its table compared with the committed one, and --html from it; the tree then
+# holds nothing new but build/. Then regioncat alone, configured against that install from a copy
+# whose npm cannot fetch anything: it is built without the explorer page, and both configure and
+# --html say how to get it.
 #   run-readme-build.sh WORK_DIR
 # npm's cache is the caller's (npm_config_cache, else ~/.npm), so the graph library comes from there.
 set -eu
@@ -13,6 +14,10 @@ rm -rf "$work"
 mkdir -p "$work/tree" "$work/home"
 work=$(cd "$work" && pwd)
 (cd "$root" && git ls-files -z | xargs -0 cp --parents -t "$work/tree")
+# A repository of its own, so that what configure, build and install leave in the tree shows.
+git -C "$work/tree" init -q
+git -C "$work/tree" add -A
+git -C "$work/tree" -c user.name=readme -c user.email=readme@example.invalid commit -q -m "as cloned"
 
 # The first sh block after the heading `$1` in README.md.
 readme_block() {
@@ -45,11 +50,12 @@ cmp "$work/table.txt" "$root/regioncat/tests/two-boxes.txt" || fail "the README'
 prefix="$HOME/regioncatalog"
 (cd "$work/tree" && "$prefix/bin/regioncat" --html "$work/two-boxes.html" regioncat/models/two-boxes.geo >/dev/null) ||
     fail "the installed regioncat has no explorer page"
+left=$(git -C "$work/tree" status --porcelain --ignored)
+[ "$left" = "!! build/" ] || fail "the README's commands left in the tree more than build/: $left"
 
 # regioncat alone, with an npm that can only read an empty cache.
 mkdir -p "$work/without-page" "$work/empty-npm-cache"
 cp -r "$work/tree/regioncat" "$work/without-page/regioncat"
-rm -rf "$work/without-page/regioncat/explorer/node_modules"
 npm_config_cache="$work/empty-npm-cache" npm_config_offline=true \
     cmake -S "$work/without-page/regioncat" -B "$work/without-page/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_PREFIX_PATH="$prefix" >"$work/without-page/configure.log" 2>&1 || {

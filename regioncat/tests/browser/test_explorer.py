@@ -1,6 +1,7 @@
 # The explorer page of regioncat --html in headless Chromium: it loads from file:// without a request
 # leaving the file, holds the --json document, and its search, details, clicks, keyboard and filters
 # do what they show. The oracle is the --json document, which regioncat's own tests check against Gmsh.
+import os
 import pathlib
 import time
 
@@ -98,9 +99,10 @@ def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
     path, _ = regioncat.page(samples / "t5.geo")
     page = path.read_text(encoding="utf-8")
     assert holders and [line for line in holders if line not in page] == []
-    # The notices follow the packages that package-lock.json pins.
+    # The notices follow the packages that package-lock.json pins, as configure installed them.
+    node_modules = pathlib.Path(os.environ["REGIONCAT_EXPLORER_NODE_MODULES"])
     for package in ("cytoscape", "cytoscape-dagre"):
-        licence = root / "regioncat" / "explorer" / "node_modules" / package / "LICENSE"
+        licence = node_modules / package / "LICENSE"
         lines = licence.read_text(encoding="utf-8").splitlines()
         assert next(line for line in lines if line.startswith("Copyright")) in holders
 

@@ -14,7 +14,9 @@ import sys
 
 import jsonschema
 
-SCHEMA = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "catalog.schema.json")
+SCHEMA = os.path.join(
+    os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "catalog.schema.json"
+)
 DEEPEST_NESTING = 512
 
 with open(SCHEMA, encoding="utf-8") as _file:

@@ -19,7 +19,8 @@ namespace {
 // The reader's message as Python text: a path or a byte quoted from a document may be no UTF-8.
 py::str MessageOf(const DocumentError& error) {
     const char* message = error.what();
-    return py::reinterpret_steal<py::str>(PyUnicode_DecodeUTF8(message, static_cast<Py_ssize_t>(std::strlen(message)), "replace"));
+    return py::reinterpret_steal<py::str>(
+        PyUnicode_DecodeUTF8(message, static_cast<Py_ssize_t>(std::strlen(message)), "replace"));
 }
 
 // A file that cannot be read raises OSError (of the subclass its errno picks), a bad document ValueError.
@@ -85,11 +86,12 @@ py::tuple ReadText(const py::bytes& text, const std::string& source) {
 }  // namespace
 
 void RegisterDocuments(py::module_& module) {
-    module.def("_read_document_file", &ReadFile, "path"_a,
-               "Reads and checks the catalog document at `path` (its bytes, as os.fsencode gives them): "
-               "(ids, dimensions, child_offsets, child_indices, positions of the regions with data). Raises OSError for a "
-               "file that cannot be read or is not a regular file, ValueError naming the JSON pointer of the first bad "
-               "value.");
+    module.def(
+        "_read_document_file", &ReadFile, "path"_a,
+        "Reads and checks the catalog document at `path` (its bytes, as os.fsencode gives them): "
+        "(ids, dimensions, child_offsets, child_indices, positions of the regions with data). Raises OSError for a "
+        "file that cannot be read or is not a regular file, ValueError naming the JSON pointer of the first bad "
+        "value.");
     module.def("_read_document_text", &ReadText, "text"_a, "source"_a,
                "The same on a document's UTF-8 text; `source` names it in messages.");
 }

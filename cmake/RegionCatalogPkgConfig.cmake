@@ -1,11 +1,17 @@
-# The pkg-config files of the libraries. They find the prefix from their own place, so an install
-# with --prefix anywhere stays usable. On Windows they name the import libraries by path rather than
+# The pkg-config files of the libraries. Configured for /usr (the Debian packages) they name its
+# folders plainly; otherwise they find the prefix from their own place, so an install with --prefix
+# anywhere stays usable. On Windows they name the import libraries by path rather than
 # with -l: programs there link with -static (to carry the MinGW runtime inside), and -static makes
 # the linker look for static archives alone, so -lregiontree would fail.
 
 set(REGIONCATALOG_PKGCONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-file(RELATIVE_PATH REGIONCATALOG_PC_PREFIX_FROM_PCDIR /prefix/${REGIONCATALOG_PKGCONFIG_DIR} /prefix)
-string(REGEX REPLACE "/$" "" REGIONCATALOG_PC_PREFIX_FROM_PCDIR "${REGIONCATALOG_PC_PREFIX_FROM_PCDIR}")
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    set(REGIONCATALOG_PC_PREFIX /usr)
+else()
+    file(RELATIVE_PATH prefix_from_pcdir /prefix/${REGIONCATALOG_PKGCONFIG_DIR} /prefix)
+    string(REGEX REPLACE "/$" "" prefix_from_pcdir "${prefix_from_pcdir}")
+    set(REGIONCATALOG_PC_PREFIX "\${pcfiledir}/${prefix_from_pcdir}")
+endif()
 
 # rc_pc_libs(<variable> <library>...): the Libs: line that links the libraries of this project.
 function(rc_pc_libs variable)

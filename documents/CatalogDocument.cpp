@@ -56,12 +56,16 @@ std::string PointerToken(const std::string& key) {
     throw DocumentError(ShownText(path) + ": " + why, true, error);
 }
 
-std::string ReadText(const std::string& path) {
+void CheckFile(const std::string& path) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) RefuseFile(path, std::strerror(errno), errno);
     // Before it is opened: opening a FIFO would wait for a writer.
     if (!S_ISREG(status.st_mode)) RefuseFile(path, "not a regular file", 0);
     if (status.st_size == 0) throw DocumentError(ShownText(path) + ": empty file (0 bytes)", false, 0);
+}
+
+std::string ReadText(const std::string& path) {
+    CheckFile(path);
     std::ifstream file(path, std::ios::binary);
     if (!file) RefuseFile(path, std::strerror(errno), errno);
     std::ostringstream text;
@@ -392,6 +396,8 @@ CatalogDocument ReadCatalogDocumentText(std::string_view text, const std::string
     Validate(source, document, found);
     return Resolve(source, document);
 }
+
+void CheckCatalogDocumentFile(const std::string& path) { CheckFile(path); }
 
 CatalogDocument ReadCatalogDocumentFile(const std::string& path) {
     return ReadCatalogDocumentText(ReadText(path), path);

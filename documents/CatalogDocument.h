@@ -55,6 +55,9 @@ private:
 // DocumentError; nothing is kept of a refused document.
 CatalogDocument ReadCatalogDocumentFile(const std::string& path);
 
+// The file checks of ReadCatalogDocumentFile alone, for a reader of its own (one that decompresses).
+void CheckCatalogDocumentFile(const std::string& path);
+
 // The same checks on a document's UTF-8 text; `source` names it in messages.
 CatalogDocument ReadCatalogDocumentText(std::string_view text, const std::string& source);
 

@@ -6,9 +6,11 @@
 #include <utility>
 
 #include "CatalogDocument.h"
+#include "CompressedInput.h"
 #include "Progress.h"
 
-bool IsCatalogDocument(const std::string& path) {
+bool IsCatalogDocument(const std::string& compressedOrNot) {
+    const std::string path = InnerName(compressedOrNot);
     const std::string kExtension = ".json";
     if (path.size() < kExtension.size()) return false;
     return std::equal(
@@ -20,7 +22,12 @@ CatalogSource ReadCatalogDocument(const std::string& path, Progress& progress) {
     progress.Begin("reading and checking " + path);
     CatalogDocument document;
     try {
-        document = ReadCatalogDocumentFile(path);
+        if (IsCompressed(path)) {
+            CheckCatalogDocumentFile(path);
+            document = ReadCatalogDocumentText(DecompressedText(path), path);
+        } else {
+            document = ReadCatalogDocumentFile(path);
+        }
     } catch (const DocumentError& error) {
         throw ModelReadError(error.what());
     }

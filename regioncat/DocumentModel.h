@@ -8,9 +8,10 @@
 
 class Progress;
 
-// A catalog document is known by its name: a file ending in .json, in any case.
+// A catalog document is known by its name: a file ending in .json, or .json.gz, in any case.
 bool IsCatalogDocument(const std::string& path);
 
-// Reads, validates and resolves the document at `path` (ReadCatalogDocumentFile); nothing is built
-// before all of it is checked. Throws ModelReadError with the reader's message.
+// Reads, validates and resolves the document at `path` (ReadCatalogDocumentFile, a .json.gz
+// decompressed first); nothing is built before all of it is checked. Throws ModelReadError with the
+// reader's message.
 CatalogSource ReadCatalogDocument(const std::string& path, Progress& progress);

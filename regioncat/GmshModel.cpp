@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <gmsh.h>
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "CompressedInput.h"
 #include "Progress.h"
 
 namespace {
@@ -346,15 +348,110 @@ std::optional<std::string> ReceiveWithin(pid_t child, int channel, double timeou
     }
 }
 
+// The path of the decompressed model while it exists, for the handlers of the signals that end
+// regioncat: they remove it before the signal does its work. A fixed buffer: a handler may not
+// allocate.
+char decompressedPath[4096] = "";
+
+void RemoveDecompressedAndEnd(int signal) {
+    if (decompressedPath[0] != '\0') unlink(decompressedPath);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// A compressed model decompressed for Gmsh, which picks its reader by the file's extension, into a
+// file named as the inner name ends. A .geo is decompressed beside the original, so that the files it
+// includes are found where it lies; any other format, or a .geo in a folder that cannot be written
+// (Debian's samples), into the temporary folder. Removed when done, also on Ctrl-C.
+class DecompressedModel {
+public:
+    DecompressedModel(const std::string& path, const std::string& extension) {
+        std::string::size_type slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        if (extension != ".geo" || access(folder.c_str(), W_OK | X_OK) != 0) {
+            const char* temporary = std::getenv("TMPDIR");
+            folder = temporary != nullptr && *temporary != '\0' ? temporary : "/tmp";
+        }
+        std::string name = folder + "/.regioncat-XXXXXX" + extension;
+        if (name.size() >= sizeof decompressedPath)
+            throw ModelReadError(path + ": cannot decompress it: path too long");
+        int descriptor = mkostemps(name.data(), static_cast<int>(extension.size()), O_CLOEXEC);
+        if (descriptor < 0) {
+            throw ModelReadError(path + ": cannot decompress it into " + folder + ": " + std::strerror(errno));
+        }
+        std::memcpy(decompressedPath, name.c_str(), name.size() + 1);
+        for (int signal : kEndingSignals) previous.push_back(std::signal(signal, RemoveDecompressedAndEnd));
+        try {
+            DecompressInto(path, descriptor);
+        } catch (...) {
+            close(descriptor);
+            Remove();
+            throw;
+        }
+        if (close(descriptor) != 0) {
+            int error = errno;
+            Remove();
+            throw ModelReadError(path + ": cannot decompress it: " + std::strerror(error));
+        }
+        decompressed = name;
+    }
+    ~DecompressedModel() { Remove(); }
+    DecompressedModel(const DecompressedModel&) = delete;
+    DecompressedModel& operator=(const DecompressedModel&) = delete;
+
+    const std::string& Path() const { return decompressed; }
+
+private:
+    static constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+    void Remove() {
+        if (decompressedPath[0] == '\0') return;
+        unlink(decompressedPath);
+        decompressedPath[0] = '\0';
+        for (std::size_t i = 0; i < previous.size(); ++i) std::signal(kEndingSignals[i], previous[i]);
+        previous.clear();
+    }
+
+    std::string decompressed;
+    std::vector<void (*)(int)> previous;
+};
+
+// `message` with each mention of `from` written as `to`: Gmsh names the file it read.
+std::string Renamed(std::string message, const std::string& from, const std::string& to) {
+    for (std::string::size_type at = message.find(from); at != std::string::npos;
+         at = message.find(from, at + to.size()))
+        message.replace(at, from.size(), to);
+    return message;
+}
+
+// Gmsh reads an included file as it is named: when the one it cannot open is there compressed, the
+// user is told so.
+std::string CompressedIncludeHint(const std::string& refusal) {
+    const std::string kUnopened = "Unable to open file '";
+    std::string::size_type start = refusal.find(kUnopened);
+    if (start == std::string::npos) return "";
+    start += kUnopened.size();
+    std::string::size_type end = refusal.find('\'', start);
+    if (end == std::string::npos) return "";
+    struct stat status;
+    if (stat((refusal.substr(start, end - start) + ".gz").c_str(), &status) != 0) return "";
+    return " (it is there as " + refusal.substr(start, end - start) +
+           ".gz: Gmsh reads included files as they are named; decompress it first with gzip -dk)";
+}
+
 }  // namespace
 
 ModelEntities ReadModelEntities(const std::string& path, bool verbose, double timeout, Progress& progress) {
     CheckReadableFile(path);
-    std::string extension = LowerCaseExtension(path);
+    std::string extension = LowerCaseExtension(InnerName(path));
     if (!IsOneOf(extension, kModelExtensions)) {
         throw ModelReadError(path +
-                             ": unknown format (regioncat reads .geo, .msh, .step, .stp, .brep, .brp, .iges, .igs)");
+                             ": unknown format (regioncat reads .geo, .msh, .step, .stp, .brep, .brp, .iges, "
+                             ".igs, each also gzip-compressed as .gz)");
     }
+    std::optional<DecompressedModel> decompressed;
+    if (IsCompressed(path)) decompressed.emplace(path, extension);
+    const std::string& read = decompressed ? decompressed->Path() : path;
 
     progress.Begin("reading " + path + " with Gmsh");
     int channel[2];
@@ -367,7 +464,7 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, double ti
     if (child == 0) {
         close(channel[0]);
         if (getppid() != parent) std::_Exit(1);  // the parent ended before the death signal was set
-        ReadInChild(path, verbose, channel[1], progress);
+        ReadInChild(read, verbose, channel[1], progress);
     }
     close(channel[1]);
     if (child < 0) {
@@ -398,7 +495,8 @@ ModelEntities ReadModelEntities(const std::string& path, bool verbose, double ti
         throw ModelReadError(path + ": Gmsh ended the program while reading it (an Exit in the script?)");
     }
     if ((*record)[0] == kRefusalRecord) {
-        std::string refusal = RecordReader(*record).Text();
+        std::string refusal = Renamed(RecordReader(*record).Text(), read, path);
+        refusal += CompressedIncludeHint(refusal);
         throw ModelReadError(path + ": Gmsh cannot read it: " + (refusal.empty() ? "no reason given" : refusal));
     }
     progress.EndedElsewhere();

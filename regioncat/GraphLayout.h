@@ -6,10 +6,13 @@
 
 #include "CatalogRegions.h"
 
-// Rows laid out by regioncat, drawn by Graphviz at fixed positions (neato with every node pinned, edges
-// as straight lines): linear in the regions, where dot's own layout takes minutes above a few hundred.
-// Dimensions stand one below the other, volumes at the top. Within a dimension the regions are ordered
-// by the mean place of the regions they are linked to (a few sweeps down and up), so links run mostly
-// downwards; a dimension wider than the picture is dealt over several rows in turn, each region at its
-// place along the whole width. Nodes are opaque and edges drawn first, so an edge never hides a label.
+// Rows laid out by regioncat and edges routed by it, drawn by Graphviz as given (its nop2 layout):
+// linear in the regions for the nodes, where dot's own layout takes minutes above a few hundred, and
+// Graphviz's own routing around the fixed nodes minutes. Dimensions stand one below the other,
+// volumes at the top. Within a dimension the regions are ordered by the mean place of the regions they
+// are linked to (a few sweeps down and up), so links run mostly downwards; a dimension wider than the
+// picture is dealt over several rows in turn, each region at its place along the whole width. Nodes
+// have fixed sizes, measured from their labels, and a row's nodes stand apart, so none covers another.
+// An edge runs along the free bands between rows and through the gaps between the nodes of the rows it
+// crosses, so it meets only the two nodes it links.
 std::string PositionedGraph(const std::vector<const CatalogRegion*>& regions);

@@ -1,5 +1,5 @@
 // The Graphviz picture in the DOT language: up to 200 regions laid out by dot itself, ranked by
-// dimension; above, at the positions of GraphLayout.cpp.
+// dimension; above, at the positions and along the routes of GraphLayout.cpp.
 #include "GraphOutput.h"
 
 #include <algorithm>

@@ -150,6 +150,11 @@ void CheckOutputPath(const std::string& path) {
 }
 
 void CheckPictureSize(std::size_t regionCount, std::size_t maxNodes, const std::string& option) {
+    if (regionCount > kLargestPicture) {
+        throw UsageError(option + ": the picture would have " + std::to_string(regionCount) +
+                         " regions, more than the " + std::to_string(kLargestPicture) +
+                         " that a picture can hold; draw a part with --region ID [--depth K] or --dimension D[,D...]");
+    }
     if (regionCount <= maxNodes) return;
     throw UsageError(option + ": the picture would have " + std::to_string(regionCount) +
                      " regions, more than --max-nodes " + std::to_string(maxNodes) +

@@ -68,9 +68,14 @@ void CheckOutputPath(const std::string& path);
 void CheckOutputsApart(const std::vector<std::pair<std::string, std::string>>& inputs,
                        const std::vector<std::pair<std::string, std::string>>& outputs);
 
-// The picture limit: more than `maxNodes` regions in a picture is a usage error naming the count and
-// the ways to draw less. `option` is how the picture was asked for, such as "--svg".
+// The picture limits: more than `maxNodes` regions in a picture, or more than kLargestPicture whatever
+// `maxNodes`, is a usage error naming the count and the ways to draw less. `option` is how the picture
+// was asked for, such as "--svg".
 void CheckPictureSize(std::size_t regionCount, std::size_t maxNodes, const std::string& option);
+
+// The most regions a picture draws: its edges run between the rows, so the SVG grows faster than the
+// regions (9,261 regions: 72 MB in 8.5 s), and a larger one is neither drawn in seconds nor readable.
+constexpr std::size_t kLargestPicture = 10000;
 
 // The default of --max-nodes: dot lays out more regions, but no longer as a readable picture.
 constexpr std::size_t kDefaultMaxNodes = 200;

@@ -11,8 +11,8 @@ set -eu
 demo_packages="cmake ninja-build g++ libboost-dev"
 all_packages="$demo_packages pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3-matplotlib valgrind clang libc++-dev
     libc++abi-dev libclang-rt-14-dev g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    gmsh-doc libgmsh-dev libcli11-dev nlohmann-json3-dev libvalijson-dev graphviz libexpat1-dev python3-jsonschema
-    chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file
+    gmsh-doc libgmsh-dev zlib1g-dev libcli11-dev help2man nlohmann-json3-dev libvalijson-dev graphviz libexpat1-dev
+    python3-jsonschema chromium chromium-driver python3-selenium python3-pytest doxygen dpkg-dev file lintian man-db
     python3-venv python3-setuptools python3-wheel python3-pip pybind11-dev python3-numpy python3-gmsh
     python3-networkx clang-format-14 black shellcheck python3-mypy python3-hypothesis"
 

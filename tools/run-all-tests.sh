@@ -25,7 +25,7 @@ cd "$root"
 # Name and title of each step, in the order of a whole run; step_<name> (hyphens as underscores) runs it.
 steps="format:Formatting and lint: clang-format, black, shellcheck and eslint in check mode
 linux:Linux: build and test
-readme:README: its Build and install followed on a copy without node_modules, regioncat run from the install
+readme:README: its Build and install followed on a copy of the tracked files, then its CMake, regioncat and document sections
 python:Python: the package installed into a venv of Debian's Python, its tests, its stubs against the module, a script under mypy --strict
 python-asan:Python: the same tests against the package built with AddressSanitizer + UndefinedBehaviorSanitizer
 docs:API reference: Doxygen over the public headers, every warning an error
@@ -56,16 +56,24 @@ step_linux() {
     ctest --test-dir "$root/build/linux" -j "$jobs" --output-on-failure
 }
 
-# Needs the linux configure: its npm ci fills the cache that the copy's own configure installs from.
+# The Python package installed into a venv of Debian's Python, as the README installs it.
+python_package() {
+    /usr/bin/python3 -m venv --system-site-packages "$root/build/python-venv"
+    "$root/build/python-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
+}
+
+# Needs the linux configure: its npm ci fills the cache that the copy's own configure installs from;
+# and the Python package, for the README's document section.
 step_readme() {
     linux_build
-    CMAKE_BUILD_PARALLEL_LEVEL=$jobs sh "$root/tests/readme/run-readme-build.sh" "$root/build/readme-build"
+    python_package
+    CMAKE_BUILD_PARALLEL_LEVEL=$jobs sh "$root/tests/readme/run-readme-build.sh" "$root/build/readme-build" \
+        "$root/build/python-venv/bin/python"
 }
 
 step_python() {
     linux_build
-    /usr/bin/python3 -m venv --system-site-packages "$root/build/python-venv"
-    "$root/build/python-venv/bin/pip" install --no-build-isolation --no-index --quiet "$root"
+    python_package
     # Run from build/, which holds no package: the tests import the installed one, and Hypothesis's
     # folder goes there; no pytest cache and no bytecode in the checkout. Exit 5 (no tests) fails.
     (cd "$root/build" && PYTHONDONTWRITEBYTECODE=1 REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \

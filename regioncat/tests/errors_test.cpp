@@ -361,6 +361,20 @@ TEST(RegioncatErrors, ALayoutPastItsTimeLimitIsStoppedAndLeavesItsFile) {
         << "no temporary file left";
 }
 
+// A dot that crashes, as Graphviz did on a picture of 68,921 regions.
+TEST(RegioncatErrors, ACrashOfDotIsACleanError) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string folder = DotStandInFolder("crashing-dot", "#!/bin/sh\nulimit -c 0\nkill -SEGV $$\n");
+    const std::string kept = folder + "/kept.svg";
+    WriteFile(kept, "the previous picture\n");
+    ProgramRun run = RunRegioncat({"--json", "--svg", kept, kModels + "/two-boxes.geo"}, {"PATH=" + folder});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "regioncat: cannot draw " + kept + ": Graphviz's dot failed with signal 11\n");
+    EXPECT_EQ(ReadFile(kept), "the previous picture\n");
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{".", "..", "dot", "kept.svg"})) << "no temporary file left";
+}
+
 // A script that loops for hours.
 std::string LoopingModel() {
     mkdir(kScratch.c_str(), 0755);

@@ -1,8 +1,12 @@
 # The Debian packages of a Linux Release build, made and tested as a user receives them: cpack -G DEB
 # makes libregioncatalog1 (the shared libraries), libregioncatalog-dev (headers, .so links,
 # pkg-config files, CMake package) and regioncat (where it was built). Their listings together hold
-# what the install rules install, each the part it should; their fields (one version throughout,
-# Depends computed or stated, no Gmsh below libregioncatalog-dev, regioncat's Recommends); then
+# what the install rules install, each the part it should, the libraries in the multiarch folder;
+# their fields (one version throughout, Depends computed or stated, no Gmsh below
+# libregioncatalog-dev, regioncat's Recommends); lintian finds no error and no warning in them;
+# dpkg installs the three into a scratch root of its own, where man shows regioncat(1), and removing
+# them leaves no file and no package behind (nor does purging); regioncat's bash completion
+# completes its options and model files; then
 # libregioncatalog-dev and libregioncatalog1 unpacked together into one scratch root with dpkg-deb
 # -x and used from there alone by the CMake consumer project and the examples (run-consumer.cmake)
 # and by the pkg-config programs and the README's blocks (run-pkg-config.cmake); and regioncat with
@@ -18,12 +22,21 @@ foreach(required BUILD_DIR SOURCE_DIR WORK_DIR GENERATOR C_COMPILER CXX_COMPILER
 endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/PackageChecks.cmake)
 find_program(DPKG_DEB dpkg-deb REQUIRED)
+find_program(DPKG dpkg REQUIRED)
+find_program(DPKG_QUERY dpkg-query REQUIRED)
+find_program(LINTIAN lintian REQUIRED)
 find_program(READELF readelf REQUIRED)
 
 file(REMOVE_RECURSE ${WORK_DIR})
 include(${BUILD_DIR}/CPackConfig.cmake)
 set(version ${CPACK_PACKAGE_VERSION})
+set(deb_version ${version}-${CPACK_DEBIAN_PACKAGE_RELEASE})
 string(REGEX MATCH "^[0-9]+" major ${version})
+file(STRINGS ${BUILD_DIR}/CMakeCache.txt libdir REGEX "^CMAKE_INSTALL_LIBDIR:")
+string(REGEX REPLACE "^[^=]*=" "" libdir "${libdir}")
+if(NOT libdir MATCHES "^lib/[a-z0-9_]+-linux-gnu$")
+    message(FATAL_ERROR "the packages' libraries go to ${libdir}, not the multiarch folder (CMAKE_INSTALL_PREFIX=/usr)")
+endif()
 set(with_regioncat FALSE)
 if(EXISTS ${BUILD_DIR}/regioncat/regioncat)
     set(with_regioncat TRUE)
@@ -39,7 +52,7 @@ file(GLOB made RELATIVE ${WORK_DIR}/package ${WORK_DIR}/package/*.deb)
 list(SORT made)
 set(expected_files "")
 foreach(package IN LISTS packages)
-    list(APPEND expected_files ${package}_${version}_amd64.deb)
+    list(APPEND expected_files ${package}_${deb_version}_amd64.deb)
 endforeach()
 list(SORT expected_files)
 if(NOT made STREQUAL expected_files)
@@ -47,17 +60,19 @@ if(NOT made STREQUAL expected_files)
 endif()
 
 # What each package must hold, and what it must not (regular expressions over its listing).
-set(libregioncatalog1_holds lib/libregioncatalog\\.so\\.${major}\n lib/libregiontree\\.so\\.${major}\n
-    lib/libregionarrays\\.so\\.${major}\n)
+set(libregioncatalog1_holds ${libdir}/libregioncatalog\\.so\\.${major}\n ${libdir}/libregiontree\\.so\\.${major}\n
+    ${libdir}/libregionarrays\\.so\\.${major}\n)
 set(libregioncatalog1_lacks "(^|\n)include/" "\\.so\n" "(^|\n)bin/")
-set(libregioncatalog-dev_holds include/regioncatalog/regioncatalog\\.h\n lib/libregioncatalog\\.so\n
-    lib/pkgconfig/regiontree\\.pc\n lib/pkgconfig/regionarrays\\.pc\n lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
+set(libregioncatalog-dev_holds include/regioncatalog/regioncatalog\\.h\n ${libdir}/libregioncatalog\\.so\n
+    ${libdir}/pkgconfig/regiontree\\.pc\n ${libdir}/pkgconfig/regionarrays\\.pc\n
+    ${libdir}/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n)
 set(libregioncatalog-dev_lacks "\\.so\\.[0-9]" "(^|\n)bin/")
-set(regioncat_holds bin/regioncat\n share/regioncat/regioncat\\.schema\\.json\n)
+set(regioncat_holds bin/regioncat\n share/regioncat/regioncat\\.schema\\.json\n share/man/man1/regioncat\\.1\\.gz\n
+    share/bash-completion/completions/regioncat\n)
 set(regioncat_lacks "(^|\n)include/" "(^|\n)lib/")
 set(all_listings "")
 foreach(package IN LISTS packages)
-    set(deb ${WORK_DIR}/package/${package}_${version}_amd64.deb)
+    set(deb ${WORK_DIR}/package/${package}_${deb_version}_amd64.deb)
     rc_consumer_step("dpkg-deb -c ${package}" ${DPKG_DEB} -c ${deb})
     message(STATUS "${package}:\n${step_output}")
     string(REGEX REPLACE "[^\n]* \\./usr/([^\n]*)" "\\1" listing "${step_output}")
@@ -65,7 +80,8 @@ foreach(package IN LISTS packages)
     string(REGEX REPLACE "[^\n]*/\n" "" files "${listing}")  # folders, which packages share
     string(APPEND all_listings "${listing}")
     foreach(expected IN LISTS ${package}_holds ITEMS share/doc/${package}/copyright\n
-            share/doc/${package}/THIRD-PARTY-NOTICES\n)
+            share/doc/${package}/THIRD-PARTY-NOTICES\n share/doc/${package}/changelog\\.Debian\\.gz\n
+            share/lintian/overrides/${package}\n)
         if(NOT listing MATCHES "${expected}")
             message(FATAL_ERROR "${package} holds nothing matching ${expected}")
         endif()
@@ -81,15 +97,15 @@ foreach(package IN LISTS packages)
         string(STRIP "${step_output}" ${field})
         message(STATUS "${package} ${field}: ${${field}}")
     endforeach()
-    if(NOT Package STREQUAL package OR NOT Version STREQUAL version)
-        message(FATAL_ERROR "${package}_${version}_amd64.deb is ${Package} ${Version}")
+    if(NOT Package STREQUAL package OR NOT Version STREQUAL deb_version)
+        message(FATAL_ERROR "${package}_${deb_version}_amd64.deb is ${Package} ${Version}")
     endif()
     if(NOT Description MATCHES "^[^\n]+\n [^\n]+")
         message(FATAL_ERROR "${package} has no summary and description: ${Description}")
     endif()
     if(package STREQUAL "libregioncatalog-dev")
-        if(NOT Depends STREQUAL "libregioncatalog1 (= ${version})")
-            message(FATAL_ERROR "${package} depends on '${Depends}', not libregioncatalog1 (= ${version}) alone")
+        if(NOT Depends STREQUAL "libregioncatalog1 (= ${deb_version})")
+            message(FATAL_ERROR "${package} depends on '${Depends}', not libregioncatalog1 (= ${deb_version}) alone")
         endif()
         continue()
     endif()
@@ -102,21 +118,59 @@ foreach(package IN LISTS packages)
         message(FATAL_ERROR "libregioncatalog1 depends on Gmsh: ${Depends}")
     endif()
     if(package STREQUAL "regioncat")
-        if(NOT Depends MATCHES "(^|, )libregioncatalog1 \\(= ${version}\\)(,|$)" OR NOT Depends MATCHES "libgmsh")
-            message(FATAL_ERROR "regioncat: Depends lacks libregioncatalog1 (= ${version}) or libgmsh: ${Depends}")
+        if(NOT Depends MATCHES "(^|, )libregioncatalog1 \\(= ${deb_version}\\)(,|$)" OR NOT Depends MATCHES "libgmsh")
+            message(FATAL_ERROR "regioncat: Depends lacks libregioncatalog1 (= ${deb_version}) or libgmsh: ${Depends}")
         endif()
         if(NOT Recommends STREQUAL "graphviz")
             message(FATAL_ERROR "regioncat recommends '${Recommends}', not graphviz")
         endif()
     endif()
 endforeach()
+set(debs "")
+foreach(package IN LISTS packages)
+    list(APPEND debs ${WORK_DIR}/package/${package}_${deb_version}_amd64.deb)
+endforeach()
+# Informational tags are Debian's suggestions, not faults; every override names its reason.
+rc_consumer_step("lintian" ${LINTIAN} --fail-on error,warning ${debs})
+if(step_output MATCHES "(^|\n)[EW]: [^\n]*")
+    message(FATAL_ERROR "lintian: ${CMAKE_MATCH_0}")
+endif()
+message(STATUS "lintian: no error, no warning in ${packages}")
+
+# dpkg's own install and removal, into a root with a database of its own (the packages' dependencies
+# are the machine's, outside it).
+set(dpkg_root ${WORK_DIR}/dpkg-root)
+file(MAKE_DIRECTORY ${dpkg_root}/var/lib/dpkg/info ${dpkg_root}/var/lib/dpkg/updates)
+file(TOUCH ${dpkg_root}/var/lib/dpkg/status ${dpkg_root}/var/lib/dpkg/available)
+rc_consumer_step("dpkg --install" ${DPKG} --root=${dpkg_root} --force-depends --install ${debs})
+if(with_regioncat)
+    rc_consumer_step("man regioncat" ${CMAKE_COMMAND} -E env MANPATH=${dpkg_root}/usr/share/man MANWIDTH=80 man -P cat regioncat)
+    if(NOT step_output MATCHES "NAME\n+ +regioncat +- +show")
+        message(FATAL_ERROR "man regioncat shows no page of regioncat:\n${step_output}")
+    endif()
+endif()
+foreach(action remove purge)
+    rc_consumer_step("dpkg --${action}" ${DPKG} --root=${dpkg_root} --force-depends --${action} ${packages})
+    rc_consumer_step("dpkg-query after --${action}" ${DPKG_QUERY} --root=${dpkg_root} -W -f=\${db:Status-Abbrev}\${Package}\n)
+    if(step_output MATCHES "(^|\n)[^u\n][^\n]*")
+        message(FATAL_ERROR "after dpkg --${action}, a package is left: ${CMAKE_MATCH_0}")
+    endif()
+    file(GLOB_RECURSE left ${dpkg_root}/usr/*)
+    if(left)
+        message(FATAL_ERROR "after dpkg --${action}, files are left: ${left}")
+    endif()
+    if(action STREQUAL "remove")
+        rc_consumer_step("dpkg --install again" ${DPKG} --root=${dpkg_root} --force-depends --install ${debs})
+    endif()
+endforeach()
+
 rc_consumer_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/installed)
 rc_package_check_files("the packages" "${all_listings}" ${WORK_DIR}/installed)
 
 # Unpacks `packages` into the folder `root`, each over the others, as dpkg would install them.
 function(unpack root)
     foreach(package IN LISTS ARGN)
-        rc_consumer_step("dpkg-deb -x ${package}" ${DPKG_DEB} -x ${WORK_DIR}/package/${package}_${version}_amd64.deb
+        rc_consumer_step("dpkg-deb -x ${package}" ${DPKG_DEB} -x ${WORK_DIR}/package/${package}_${deb_version}_amd64.deb
             ${root})
         rc_package_check_copyright(${root}/usr/share/doc/${package}/copyright
             ${root}/usr/share/doc/${package}/THIRD-PARTY-NOTICES)
@@ -126,9 +180,13 @@ endfunction()
 set(root ${WORK_DIR}/development-root)
 unpack(${root} libregioncatalog1 libregioncatalog-dev)
 set(prefix ${root}/usr)
-rc_package_check_versions(${version} ${prefix}/lib)
+rc_package_check_versions(${version} ${prefix}/${libdir})
+file(STRINGS ${prefix}/${libdir}/pkgconfig/regioncatalog.pc pc_prefix REGEX "^prefix=")
+if(NOT pc_prefix STREQUAL "prefix=/usr")
+    message(FATAL_ERROR "regioncatalog.pc of the package says ${pc_prefix}, not prefix=/usr")
+endif()
 foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedrock)
-    rc_consumer_step("readelf ${library}" ${READELF} -d ${prefix}/lib/lib${library}.so)
+    rc_consumer_step("readelf ${library}" ${READELF} -d ${prefix}/${libdir}/lib${library}.so)
     if(NOT step_output MATCHES "\\(SONAME\\)[^\n]*\\[lib${library}\\.so\\.${major}\\]")
         message(FATAL_ERROR "lib${library}.so has no SONAME lib${library}.so.${major}")
     endif()
@@ -138,7 +196,7 @@ rc_consumer_step("the CMake consumer against the unpacked packages" ${CMAKE_COMM
     -DGENERATOR=${GENERATOR} -DCONFIG=Release -DC_COMPILER=${C_COMPILER} -DCXX_COMPILER=${CXX_COMPILER}
     -P ${CMAKE_CURRENT_LIST_DIR}/run-consumer.cmake)
 rc_consumer_step("the pkg-config programs against the unpacked packages" ${CMAKE_COMMAND} -DPREFIX=${prefix}
-    -DSOURCE_DIR=${SOURCE_DIR} -DWORK_DIR=${WORK_DIR}/pkg-config-consumer -DC_COMPILER=${C_COMPILER}
+    -DLIBDIR=${libdir} -DSYSROOT=${root} -DSOURCE_DIR=${SOURCE_DIR} -DWORK_DIR=${WORK_DIR}/pkg-config-consumer -DC_COMPILER=${C_COMPILER}
     -DCXX_COMPILER=${CXX_COMPILER} -DPKG_CONFIG=${PKG_CONFIG} -P ${CMAKE_CURRENT_LIST_DIR}/run-pkg-config.cmake)
 
 if(with_regioncat)
@@ -149,6 +207,25 @@ if(with_regioncat)
     if(NOT step_output MATCHES "(^|[^0-9.])${version}([^0-9.]|$)")
         message(FATAL_ERROR "regioncat --version says '${step_output}', the project ${version}")
     endif()
+    # bash's completion as installed: the options, any file after --html, model files alone as the input.
+    set(completion ${tool_root}/usr/share/bash-completion/completions/regioncat)
+    set(files ${WORK_DIR}/completion)
+    file(MAKE_DIRECTORY ${files}/folder)
+    file(TOUCH ${files}/m.geo ${files}/M.STP.gz ${files}/notes.txt)
+    # Each case: the command line after regioncat, then what is offered for its last word.
+    foreach(case "--ht|--html" "--html |M.STP.gz,folder,m.geo,notes.txt" "|M.STP.gz,folder,m.geo" "--width |")
+        string(FIND "${case}" "|" bar)
+        string(SUBSTRING "${case}" 0 ${bar} line)
+        math(EXPR bar "${bar} + 1")
+        string(SUBSTRING "${case}" ${bar} -1 offered)
+        string(REPLACE "," "\n" offered "${offered}")
+        execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/complete-regioncat.sh ${completion} ${program} "${line}"
+                        WORKING_DIRECTORY ${files} RESULT_VARIABLE result OUTPUT_VARIABLE answer ERROR_VARIABLE answer)
+        string(STRIP "${answer}" answer)
+        if(NOT result EQUAL 0 OR NOT answer STREQUAL offered)
+            message(FATAL_ERROR "completing 'regioncat ${line}' offers '${answer}' (${result}), not '${offered}'")
+        endif()
+    endforeach()
     execute_process(COMMAND ${program} ${SOURCE_DIR}/regioncat/models/two-boxes.geo RESULT_VARIABLE result
                     OUTPUT_VARIABLE table ERROR_VARIABLE complaint)
     file(READ ${SOURCE_DIR}/regioncat/tests/two-boxes.txt expected_table)

@@ -2,11 +2,13 @@
 # compiler and pkg-config alone, as the README shows, then runs them: one that links every function
 # of regioncatalog.h (pkg-config regioncatalog), the tree builder's C example (pkg-config regiontree),
 # a C caller of the arrays library (pkg-config regionarrays), and every C and C++ code block of the README exactly as it stands there. With PREFIX, a prefix that
-# already holds the library (such as an unpacked package) is used instead, and nothing is installed.
+# already holds the library (such as an unpacked package) is used instead, and nothing is installed:
+# LIBDIR is its library folder below it (lib by default), and SYSROOT the folder that stands for /
+# when its pkg-config files name /usr plainly, as the Debian packages' do.
 #
 # cmake {-DBUILD_DIR=<library build> | -DPREFIX=<prefix>} -DSOURCE_DIR=<repository> -DWORK_DIR=<scratch folder>
 #       -DC_COMPILER=<cc> -DCXX_COMPILER=<c++> -DPKG_CONFIG=<pkg-config> [-DEXTRA_FLAGS=<flags>]
-#       [-DCXX_FLAGS=<the library's C++ flags, such as its standard library>]
+#       [-DCXX_FLAGS=<the library's C++ flags, such as its standard library>] [-DLIBDIR=<folder>] [-DSYSROOT=<root>]
 #       -P run-pkg-config.cmake
 
 foreach(required SOURCE_DIR WORK_DIR C_COMPILER CXX_COMPILER PKG_CONFIG)
@@ -28,9 +30,15 @@ file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 rc_consumer_prefix(prefix)
 
-set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
+if(NOT DEFINED LIBDIR)
+    set(LIBDIR lib)
+endif()
+set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+if(DEFINED SYSROOT)
+    set(ENV{PKG_CONFIG_SYSROOT_DIR} ${SYSROOT})
+endif()
 set(ENV{PKG_CONFIG} ${PKG_CONFIG})
-set(ENV{LD_LIBRARY_PATH} ${prefix}/lib)
+set(ENV{LD_LIBRARY_PATH} ${prefix}/${LIBDIR})
 # Compiles `source` with `compiler` and the flags of the pkg-config `package` alone (and `flags`),
 # then runs it.
 function(build_and_run program compiler source package flags)

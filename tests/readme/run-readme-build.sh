@@ -2,14 +2,17 @@
 # The README's "Build and install" block, run exactly as written on a copy of the repository's tracked
 # files (so no build folder), with HOME in a scratch folder; then the README's regioncat command
 # against that install, its table compared with the committed one, and --html from it; the tree then
-# holds nothing new but build/. Then regioncat alone, configured against that install from a copy
-# whose npm cannot fetch anything: it is built without the explorer page, and both configure and
-# --html say how to get it.
-#   run-readme-build.sh WORK_DIR
+# holds nothing new but build/. Then, against that install and in the shell the README sets up, the
+# C program of "Link a C program with pkg-config" built by the whole project of "Use it from CMake",
+# the commands of "regioncat", and the Python and the commands of "Your own catalog in the explorer"
+# (with PYTHON, an interpreter that imports the package). Then regioncat alone, configured against
+# that install from a copy whose npm cannot fetch anything: it is built without the explorer page,
+# and both configure and --html say how to get it.
+#   run-readme-build.sh WORK_DIR PYTHON
 # npm's cache is the caller's (npm_config_cache, else ~/.npm), so the graph library comes from there.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$1
+work=$1 python=$2
 rm -rf "$work"
 mkdir -p "$work/tree" "$work/home"
 work=$(cd "$work" && pwd)
@@ -19,24 +22,22 @@ git -C "$work/tree" init -q
 git -C "$work/tree" add -A
 git -C "$work/tree" -c user.name=readme -c user.email=readme@example.invalid commit -q -m "as cloned"
 
-# The first sh block after the heading `$1` in README.md.
-readme_block() {
-    awk -v heading="$1" '
-        $0 == heading { found = 1; next }
-        found && /^```sh$/ { inside = 1; next }
-        inside && /^```$/ { exit }
-        inside { print }' "$root/README.md"
-}
-build=$(readme_block "## Build and install")
-run=$(readme_block "## Run regioncat on the shipped model")
-if [ -z "$build" ] || [ -z "$run" ]; then
-    echo "README.md: no sh block under the Build and install or the shipped model's heading" >&2
-    exit 1
-fi
 fail() {
     echo "run-readme-build.sh: $*" >&2
     exit 1
 }
+# The first block fenced as language $2 (sh by default) after the heading $1 in README.md.
+readme_block() {
+    text=$(awk -v heading="$1" -v fence="\`\`\`${2:-sh}" '
+        $0 == heading { found = 1; next }
+        found && $0 == fence { inside = 1; next }
+        inside && /^```$/ { exit }
+        inside { print }' "$root/README.md")
+    [ -n "$text" ] || fail "README.md: no ${2:-sh} block under $1"
+    printf '%s\n' "$text"
+}
+build=$(readme_block "## Build and install")
+run=$(readme_block "## Run regioncat on the shipped model")
 
 export npm_config_cache="${npm_config_cache:-$HOME/.npm}"
 export HOME="$work/home"
@@ -52,6 +53,35 @@ prefix="$HOME/regioncatalog"
     fail "the installed regioncat has no explorer page"
 left=$(git -C "$work/tree" status --porcelain --ignored)
 [ "$left" = "!! build/" ] || fail "the README's commands left in the tree more than build/: $left"
+
+# The later sections, each in a folder of its own, run in the shell that the README's build leaves.
+# section FOLDER SCRIPT: runs the script there after the build block's lines (less its build).
+shell_after_build="prefix=$prefix
+export PATH=\"\$prefix/bin:\$PATH\""
+section() {
+    mkdir -p "$1"
+    printf '%s\n%s\n' "$shell_after_build" "$2" >"$1/section.sh"
+    (cd "$1" && sh -eu section.sh) >"$1/section.log" 2>&1 || {
+        cat "$1/section.log" >&2
+        fail "the README's commands in $1 failed"
+    }
+}
+cmake_project="$work/cmake-project"
+mkdir -p "$cmake_project"
+readme_block "## Link a C program with pkg-config" c >"$cmake_project/triangle.c"
+readme_block "## Use it from CMake" cmake >"$cmake_project/CMakeLists.txt"
+commands=$(readme_block "## Use it from CMake")
+section "$cmake_project" "$commands"
+commands=$(readme_block "## regioncat")
+section "$work/tree" "$commands"
+[ -s "$work/tree/two-boxes.html" ] || fail "the README's regioncat section wrote no two-boxes.html"
+documents="$work/documents"
+mkdir -p "$documents"
+readme_block "## Your own catalog in the explorer" python >"$documents/document.py"
+(cd "$documents" && "$python" document.py) || fail "the Python of Your own catalog in the explorer failed"
+commands=$(readme_block "## Your own catalog in the explorer")
+section "$documents" "$commands"
+[ -s "$documents/page.html" ] || fail "the README's document section wrote no page.html"
 
 # regioncat alone, with an npm that can only read an empty cache.
 mkdir -p "$work/without-page" "$work/empty-npm-cache"

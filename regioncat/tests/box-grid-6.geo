@@ -1,0 +1,11 @@
+// 6 × 6 × 6 unit boxes fragmented into one conforming grid, sharing their faces: 2,197 entities.
+SetFactory("OpenCASCADE");
+n = 6;
+For i In {0 : n - 1}
+    For j In {0 : n - 1}
+        For k In {0 : n - 1}
+            Box(1 + i + n * (j + n * k)) = {i, j, k, 1, 1, 1};
+        EndFor
+    EndFor
+EndFor
+BooleanFragments{ Volume{1 : n * n * n}; Delete; }{}

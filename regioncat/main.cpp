@@ -279,7 +279,8 @@ const char kFooter[] =
     "The table: id (4 x tag + dim), dim (0 point, 1 curve, 2 surface, 3 volume), tag (the entity's),\n"
     "bounding regions (the ids of the regions that bound it: its boundary), bounded regions (the ids of\n"
     "the regions it bounds), then entity name and physical groups when some entity has one. Lists wrap\n"
-    "within --width; on a terminal that is the terminal's width, elsewhere one line per region.\n"
+    "within --width; on a terminal that is the terminal's width (COLUMNS when set, as for ls), elsewhere\n"
+    "one line per region.\n"
     "\n"
     "--json: {file, regions, counts}, or with --region {file, region, boundingRegions, boundedRegions};\n"
     "each region {id, dimension, tag, name, boundingRegions, boundedRegions, entityName (when it has\n"
@@ -302,10 +303,16 @@ const char kFooter[] =
     "not list, is refused with the JSON pointer of the first bad value.\n"
     "\n"
     "A file of 0 bytes is refused, whatever its format. A .geo file is a Gmsh script and runs as one:\n"
-    "open only those you trust.\n"
+    "open only those you trust. Gmsh reads a model in a child process, stopped past --timeout seconds.\n"
+    "A file ending in .gz is decompressed and read as the name before .gz says (t1.geo.gz as .geo); a\n"
+    ".geo.gz beside itself, so that its includes are found where it lies.\n"
     "\n"
-    "Exit status: 0 success, 1 a model that cannot be read or an output that cannot be written,\n"
-    "2 a usage error (also an id not in the catalog, or a picture above --max-nodes).";
+    "An output that would replace the input or another output (by name or link) is refused before\n"
+    "anything is read; each output is written beside its path and renamed onto it when complete.\n"
+    "\n"
+    "Exit status: 0 success, 1 a model that cannot be read (or not within --timeout) or an output that\n"
+    "cannot be written, 2 a usage error (also an id not in the catalog, a picture above --max-nodes, or\n"
+    "an output over an input).";
 
 // A build without Gmsh (the Windows build always) reads catalog documents alone.
 constexpr bool kReadsModels = REGIONCAT_READS_MODELS;
@@ -325,9 +332,9 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "regioncat " REGIONCAT_VERSION);
     GivenValues given;
     app.add_option("file", given.files,
-                   kReadsModels
-                       ? "Model file: .geo, .msh, .step/.stp, .brep/.brp or .iges/.igs; or a catalog document: .json"
-                       : "Catalog document: .json (this build reads no model file)")
+                   kReadsModels ? "Model file: .geo, .msh, .step/.stp, .brep/.brp or .iges/.igs; or a catalog "
+                                  "document: .json; each also as .gz"
+                                : "Catalog document: .json (this build reads no model file)")
         ->expected(1)
         ->allow_extra_args(false);
     bool json = false;

@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -172,16 +173,20 @@ void WriteOutputs(const Options& options, const CatalogRegions& regions, const s
         graph = DotGraph(shown);
     }
     if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram, options.layoutTimeout);
-    std::string catalogJson;
-    if (!options.htmlPath.empty() || (options.json && !neighbourhood))
-        catalogJson = JsonText(CatalogJson(options.file, regions.All()));
-    if (!options.htmlPath.empty()) WriteHtml(catalogJson, options.PageSettings(), options.htmlPath);
+    if (!options.htmlPath.empty()) WriteHtml(options.file, regions.All(), options.PageSettings(), options.htmlPath);
 
     progress.ClearForOutput();
     if (options.dot) {
         std::cout << graph;
     } else if (options.json) {
-        std::cout << (neighbourhood ? JsonText(NeighbourhoodJson(options.file, *neighbourhood)) : catalogJson);
+        JsonWriter out(
+            [](std::string_view text) { std::cout.write(text.data(), static_cast<std::streamsize>(text.size())); });
+        if (neighbourhood) {
+            WriteNeighbourhoodJson(out, options.file, *neighbourhood);
+        } else {
+            WriteCatalogJson(out, options.file, regions.All());
+        }
+        out.Finish();
     } else if (neighbourhood) {
         WriteNeighbourhoodTable(std::cout, *neighbourhood, options.width);
     } else {

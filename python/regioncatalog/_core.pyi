@@ -26,6 +26,7 @@ def _read_document_text(
     numpy.typing.NDArray[numpy.uint64],
     numpy.typing.NDArray[numpy.uint64],
 ]: ...
+def _document_text(catalog: Catalog, dumps: typing.Callable[[object], str | None]) -> str: ...
 
 class _Pybind11Type(type):
     """pybind11's metaclass of the classes it makes, pybind11_builtins.pybind11_type."""

@@ -17,6 +17,8 @@ void RegisterArrays(pybind11::module_& module);
 void RegisterCatalog(pybind11::module_& module);
 // The catalog document reader's two entry points, _read_document_file and _read_document_text.
 void RegisterDocuments(pybind11::module_& module);
+// _document_text, the text of Catalog.to_json.
+void RegisterDocumentWriting(pybind11::module_& module);
 
 // The whole catalog as numpy arrays: read-only views of one snapshot, which they keep alive.
 struct CatalogArrays {

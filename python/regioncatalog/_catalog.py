@@ -9,7 +9,7 @@ import typing
 import numpy as np
 import numpy.typing as npt
 
-from . import _core, _documents
+from . import _core, _diff, _documents
 
 if typing.TYPE_CHECKING:
     import networkx as _networkx
@@ -87,6 +87,14 @@ class Catalog(_core.Catalog):
         """The catalog of a catalog document's text (str, or UTF-8 bytes), checked as from_json
         checks a file."""
         return _documents.from_json_text(text, cls)
+
+    def diff(self, other: Catalog, match: _diff._Match = "id") -> _diff.CatalogDiff:
+        """What changed from this catalog (the old one) to `other` (the new one), as regioncat
+        diff reports it: regions paired by `match`, "id", "tag" (dimension and tag) or "name"
+        (dimension and entity name), the tags, names and groups taken from regions whose data is
+        a GmshEntity. Regions that share a key on a side are paired in id order and listed in
+        the result's `ambiguous`."""
+        return _diff.catalog_diff(self, other, match)
 
     def to_networkx(self) -> _networkx.DiGraph:
         """A networkx.DiGraph: a node per region id with its `dimension` and `data` (what the

@@ -146,3 +146,17 @@ class Catalog(metaclass=_Pybind11Type):
     def arrays(self) -> CatalogArrays: ...
 
 _Default = typing.TypeVar("_Default")
+
+_Entities = typing.Optional[
+    typing.Tuple[numpy.ndarray, typing.List[str], numpy.ndarray, numpy.ndarray, typing.List[str]]
+]
+
+def _diff(
+    old: Catalog,
+    new: Catalog,
+    match: str,
+    old_entities: _Entities,
+    new_entities: _Entities,
+    old_name: str,
+    new_name: str,
+) -> typing.Tuple[str, numpy.ndarray, numpy.ndarray, numpy.ndarray, numpy.ndarray]: ...

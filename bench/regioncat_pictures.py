@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Times regioncat's --svg on the whole of two large models, with the picture limit lifted: the
-768-entity assembly among Gmsh's demos (as1-tu-203.stp, from gmsh-doc) and a grid of 6 x 6 x 6 boxes
-sharing faces (2,197 regions). Each run is the whole command (Gmsh's reading, the catalog, dot, the table on stdout, discarded); dot
+"""Times regioncat's --svg on the whole of three large models, with the picture limit lifted: the
+768-entity assembly among Gmsh's demos (as1-tu-203.stp, from gmsh-doc) and grids of 4 x 4 x 4 and
+6 x 6 x 6 boxes sharing faces (729 and 2,197 regions). Each run is the whole command (Gmsh's reading, the catalog, dot, the table on stdout, discarded); dot
 alone is timed on the graph that --dot writes. Prints a Markdown table: the best of the repetitions.
 
   bench/regioncat_pictures.py [--regioncat PROGRAM] [--repetitions N] [--cpu N]
@@ -53,13 +53,14 @@ def main():
         folder = pathlib.Path(scratch)
         assembly = folder / "as1-tu-203.stp"
         assembly.write_bytes(gzip.decompress(ASSEMBLY.read_bytes()))
-        grid = folder / "box-grid-6.msh"
-        write_box_grid(grid, 6)
+        grids = [folder / f"box-grid-{n}.msh" for n in (4, 6)]
+        for grid, n in zip(grids, (4, 6)):
+            write_box_grid(grid, n)
         print(
             "| model | regions | `regioncat --max-nodes 3000 --svg` | `dot -Tsvg` of its `--dot` |"
         )
         print("|---|---:|---:|---:|")
-        for model in (assembly, grid):
+        for model in (assembly, *grids):
             program = [options.regioncat, "--max-nodes", "3000"]
             graph = subprocess.run(
                 program + ["--dot", str(model)], check=True, capture_output=True, text=True

@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kFontSize = 10;
 constexpr double kLineHeight = 12;
-constexpr double kAcross = 16;        // points between nodes of a row: room for the edges passing between
+constexpr double kAcross = 28;        // points between nodes of a row: room for the edges passing between
 constexpr double kRowGap = 30;        // between the rows of a dimension: room for an edge's turn and arrow
 constexpr double kDimensionGap = 60;  // between dimensions, where most links run
 constexpr double kArrowLength = 6;    // Graphviz's arrowhead at the arrowsize below

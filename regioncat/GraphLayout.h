@@ -7,9 +7,9 @@
 #include "CatalogRegions.h"
 
 // Rows laid out by regioncat and edges routed by it, drawn by Graphviz as given (its nop2 layout):
-// linear in the regions for the nodes, where dot's own layout takes minutes above a few hundred, and
-// Graphviz's own routing around the fixed nodes minutes. Dimensions stand one below the other,
-// volumes at the top. Within a dimension the regions are ordered by the mean place of the regions they
+// seconds, where dot's own layout takes minutes above a few hundred regions, and Graphviz's own routing
+// around fixed nodes (splines=true or ortho) over 10 minutes on about 1,000. Dimensions stand one below
+// the other, volumes at the top. Within a dimension the regions are ordered by the mean place of the regions they
 // are linked to (a few sweeps down and up), so links run mostly downwards; a dimension wider than the
 // picture is dealt over several rows in turn, each region at its place along the whole width. Nodes
 // have fixed sizes, measured from their labels, and a row's nodes stand apart, so none covers another.

@@ -1,5 +1,5 @@
 // The explorer page: the build's page template with the settings and the JSON document put in as
-// script data.
+// script data, the document written straight into the file as it is produced.
 #include "HtmlOutput.h"
 
 #include <string_view>
@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ExplorerPage.h"
+#include "JsonOutput.h"
 #include "PendingOutput.h"
 
 namespace {
@@ -38,12 +39,15 @@ const char kExplorerPageMissing[] =
     "--html: this regioncat was built without its explorer page, whose graph library npm could not install; "
     "install Node.js and npm, then configure and build regioncat again (configure runs npm ci in the build tree)";
 
-void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path) {
+void WriteHtml(const std::string& file, const std::vector<CatalogRegion>& regions, const ExplorerSettings& settings,
+               const std::string& path) {
     PendingOutput out(path);
     out.Write(kExplorerPage.beforeSettings);
     WriteScriptData(out, SettingsJson(settings));
     out.Write(kExplorerPage.beforeModel);
-    WriteScriptData(out, jsonDocument);
+    JsonWriter model([&out](std::string_view text) { out.Write(text); }, JsonWriter::Layout::kIndented, true);
+    WriteCatalogJson(model, file, regions);
+    model.Finish();
     out.Write(kExplorerPage.afterModel);
     out.Commit();
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CatalogRegions.h"
+
 // How the page opens, read by its script.
 struct ExplorerSettings {
     std::size_t maxNodes;              // the whole model is drawn only up to this many regions, as pictures are
@@ -21,7 +23,8 @@ bool ExplorerPageBuilt();
 // The one line that answers --html in a build without the page: how to get it.
 extern const char kExplorerPageMissing[];
 
-// Writes the page to `path`, with `jsonDocument` (the text that --json prints) inside it as data:
-// beside `path`, then renamed onto it, so that a failure leaves `path` as it was. Throws OutputError
-// when the file cannot be written.
-void WriteHtml(const std::string& jsonDocument, const ExplorerSettings& settings, const std::string& path);
+// Writes the page to `path`, with the catalog's JSON document (what --json prints for `file` and
+// `regions`) inside it as data: beside `path`, then renamed onto it, so that a failure leaves `path`
+// as it was. Throws OutputError when the file cannot be written.
+void WriteHtml(const std::string& file, const std::vector<CatalogRegion>& regions, const ExplorerSettings& settings,
+               const std::string& path);

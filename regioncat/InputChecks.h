@@ -74,7 +74,7 @@ void CheckOutputsApart(const std::vector<std::pair<std::string, std::string>>& i
 void CheckPictureSize(std::size_t regionCount, std::size_t maxNodes, const std::string& option);
 
 // The most regions a picture draws: its edges run between the rows, so the SVG grows faster than the
-// regions (9,261 regions: 72 MB in 8.5 s), and a larger one is neither drawn in seconds nor readable.
+// regions (9,261 regions: 76 MB in 8.8 s), and a larger one is neither drawn in seconds nor readable.
 constexpr std::size_t kLargestPicture = 10000;
 
 // The default of --max-nodes: dot lays out more regions, but no longer as a readable picture.

@@ -6,44 +6,83 @@
 
 namespace {
 
-nlohmann::ordered_json RegionJson(const CatalogRegion& region) {
-    nlohmann::ordered_json groups = nlohmann::ordered_json::array();
-    for (const PhysicalGroup& group : region.entity->physicalGroups) {
-        groups.push_back({{"dimension", region.entity->dimension}, {"tag", group.tag}, {"name", group.name}});
-    }
-    nlohmann::ordered_json json{{"id", region.id}, {"dimension", region.dimension}};
-    if (region.entity->tag) json["tag"] = *region.entity->tag;
-    json["name"] = region.name;
-    json["boundingRegions"] = region.bounding;
-    json["boundedRegions"] = region.bounded;
-    if (!region.entity->name.empty()) json["entityName"] = region.entity->name;
-    json["physicalGroups"] = std::move(groups);
-    return json;
+void WriteIds(JsonWriter& out, const std::vector<int64_t>& ids) {
+    out.BeginArray();
+    for (int64_t id : ids) out.Integer(id);
+    out.EndArray();
 }
 
-nlohmann::ordered_json RegionsJson(const std::vector<const CatalogRegion*>& regions) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const CatalogRegion* region : regions) list.push_back(RegionJson(*region));
-    return list;
+void WriteRegion(JsonWriter& out, const CatalogRegion& region) {
+    out.BeginObject();
+    out.Key("id");
+    out.Integer(region.id);
+    out.Key("dimension");
+    out.Unsigned(region.dimension);
+    if (region.entity->tag) {
+        out.Key("tag");
+        out.Integer(*region.entity->tag);
+    }
+    out.Key("name");
+    out.String(region.name);
+    out.Key("boundingRegions");
+    WriteIds(out, region.bounding);
+    out.Key("boundedRegions");
+    WriteIds(out, region.bounded);
+    if (!region.entity->name.empty()) {
+        out.Key("entityName");
+        out.String(region.entity->name);
+    }
+    out.Key("physicalGroups");
+    out.BeginArray();
+    for (const PhysicalGroup& group : region.entity->physicalGroups) {
+        out.BeginObject();
+        out.Key("dimension");
+        out.Integer(region.entity->dimension);
+        out.Key("tag");
+        out.Integer(group.tag);
+        out.Key("name");
+        out.String(group.name);
+        out.EndObject();
+    }
+    out.EndArray();
+    out.EndObject();
+}
+
+void WriteRegions(JsonWriter& out, const std::vector<const CatalogRegion*>& regions) {
+    out.BeginArray();
+    for (const CatalogRegion* region : regions) WriteRegion(out, *region);
+    out.EndArray();
 }
 
 }  // namespace
 
-nlohmann::ordered_json CatalogJson(const std::string& file, const std::vector<CatalogRegion>& regions) {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const CatalogRegion& region : regions) list.push_back(RegionJson(region));
-    nlohmann::ordered_json counts = nlohmann::ordered_json::object();
-    for (const auto& [dimension, count] : CountByDimension(regions)) counts[std::to_string(dimension)] = count;
-    return {{"file", file}, {"regions", std::move(list)}, {"counts", std::move(counts)}};
+void WriteCatalogJson(JsonWriter& out, const std::string& file, const std::vector<CatalogRegion>& regions) {
+    out.BeginObject();
+    out.Key("file");
+    out.String(file);
+    out.Key("regions");
+    out.BeginArray();
+    for (const CatalogRegion& region : regions) WriteRegion(out, region);
+    out.EndArray();
+    out.Key("counts");
+    out.BeginObject();
+    for (const auto& [dimension, count] : CountByDimension(regions)) {
+        out.Key(std::to_string(dimension));
+        out.Unsigned(count);
+    }
+    out.EndObject();
+    out.EndObject();
 }
 
-nlohmann::ordered_json NeighbourhoodJson(const std::string& file, const RegionNeighbourhood& neighbourhood) {
-    return {{"file", file},
-            {"region", RegionJson(*neighbourhood.region)},
-            {"boundingRegions", RegionsJson(neighbourhood.bounding)},
-            {"boundedRegions", RegionsJson(neighbourhood.bounded)}};
-}
-
-std::string JsonText(const nlohmann::ordered_json& document) {
-    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+void WriteNeighbourhoodJson(JsonWriter& out, const std::string& file, const RegionNeighbourhood& neighbourhood) {
+    out.BeginObject();
+    out.Key("file");
+    out.String(file);
+    out.Key("region");
+    WriteRegion(out, *neighbourhood.region);
+    out.Key("boundingRegions");
+    WriteRegions(out, neighbourhood.bounding);
+    out.Key("boundedRegions");
+    WriteRegions(out, neighbourhood.bounded);
+    out.EndObject();
 }

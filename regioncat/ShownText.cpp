@@ -1,46 +1,13 @@
-// The escaping of ShownText: UTF-8 decoded by hand, so that an overlong form, a surrogate or a
-// sequence cut short counts as bytes that are no character.
+// The escaping of ShownText, character by character as Utf8SequenceAt decodes them.
 #include "ShownText.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+#include "Utf8.h"
 
-// The length of the UTF-8 sequence starting at `at`, and its code point; 0 when it is not one.
-std::size_t SequenceAt(std::string_view text, std::size_t at, uint32_t& codePoint) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length;
-    uint32_t lowest;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        lowest = 0x80;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        lowest = 0x800;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        lowest = 0x10000;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - at < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-        codePoint = codePoint << 6 | (byte(at + i) & 0x3F);
-    }
-    if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
-    return length;
-}
+namespace {
 
 bool Escaped(uint32_t codePoint) {
     return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) || codePoint == 0xFFFE || codePoint == 0xFFFF;
@@ -63,7 +30,7 @@ std::string Shown(std::string_view text, std::size_t longest, bool& cut) {
             return shown;
         }
         uint32_t codePoint = 0;
-        const std::size_t length = SequenceAt(text, at, codePoint);
+        const std::size_t length = Utf8SequenceAt(text, at, codePoint);
         if (length == 0) {
             shown += Hex("\\x%02X", static_cast<unsigned char>(text[at]));
             ++at;

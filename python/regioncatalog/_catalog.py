@@ -9,7 +9,7 @@ import typing
 import numpy as np
 import numpy.typing as npt
 
-from . import _core, _json
+from . import _core, _diff, _json
 
 if typing.TYPE_CHECKING:
     import networkx as _networkx
@@ -76,6 +76,14 @@ class Catalog(_core.Catalog):
         ValueError naming the JSON pointer of the first value that breaks the schema or the links;
         nothing is built before the whole document is checked."""
         return _json.from_json(path_or_text, cls)
+
+    def diff(self, other: Catalog, match: _diff._Match = "id") -> _diff.CatalogDiff:
+        """What changed from this catalog (the old one) to `other` (the new one), as regioncat
+        diff reports it: regions paired by `match`, "id", "tag" (dimension and tag) or "name"
+        (dimension and entity name), the tags, names and groups taken from regions whose data is
+        a GmshEntity. Regions that share a key on a side are paired in id order and listed in
+        the result's `ambiguous`."""
+        return _diff.catalog_diff(self, other, match)
 
     def to_networkx(self) -> _networkx.DiGraph:
         """A networkx.DiGraph: a node per region id with its `dimension` and `data` (what the

@@ -8,6 +8,7 @@ import numpy.typing
 __version__: str
 
 def _raise_companion_failure(library: str, kind: int, message: str) -> typing.NoReturn: ...
+def _document_text(catalog: Catalog, dumps: typing.Callable[[object], str | None]) -> str: ...
 
 class _Pybind11Type(type):
     """pybind11's metaclass of the classes it makes, pybind11_builtins.pybind11_type."""
@@ -127,3 +128,17 @@ class Catalog(metaclass=_Pybind11Type):
     def arrays(self) -> CatalogArrays: ...
 
 _Default = typing.TypeVar("_Default")
+
+_Entities = typing.Optional[
+    typing.Tuple[numpy.ndarray, typing.List[str], numpy.ndarray, numpy.ndarray, typing.List[str]]
+]
+
+def _diff(
+    old: Catalog,
+    new: Catalog,
+    match: str,
+    old_entities: _Entities,
+    new_entities: _Entities,
+    old_name: str,
+    new_name: str,
+) -> typing.Tuple[str, numpy.ndarray, numpy.ndarray, numpy.ndarray, numpy.ndarray]: ...

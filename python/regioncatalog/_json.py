@@ -13,6 +13,7 @@ import json
 import os
 import typing
 
+from . import _core
 from ._core import Catalog, Tree
 
 _Catalog = typing.TypeVar("_Catalog", bound=Catalog)
@@ -34,13 +35,12 @@ _REGION_KEYS = {
 _GROUP_KEYS = {"tag", "dimension", "name"}
 
 
-def _jsonable(data):
-    """Whether `data` can go into a document as it is."""
+def _data_text(data: object) -> str | None:
+    """`data` as JSON text, or None when it cannot go into a document as it is."""
     try:
-        json.dumps(data, allow_nan=False)
+        return json.dumps(data, allow_nan=False)
     except (TypeError, ValueError, RecursionError):
-        return False
-    return True
+        return None
 
 
 def to_json(
@@ -50,25 +50,9 @@ def to_json(
     that path (UTF-8) or into that text file, and None answered.
 
     Regions come in catalog order, one a line, each with its id, dimension and bounding regions (in
-    their order), and `data` when the region's data is JSON-able and not None."""
-    arrays = catalog.arrays()
-    ids = arrays.ids.tolist()
-    dimensions = arrays.dimensions.tolist()
-    offsets = arrays.bound_offsets.tolist()
-    bounding = arrays.bound_ids.tolist()
-    lines = []
-    # Iteration and the arrays both go in catalog order, and nothing changes the catalog between.
-    for position, region in enumerate(catalog):
-        entry = {
-            "id": ids[position],
-            "dimension": dimensions[position],
-            "boundingRegions": bounding[offsets[position] : offsets[position + 1]],
-        }
-        data = region.data
-        if data is not None and _jsonable(data):
-            entry["data"] = data
-        lines.append(json.dumps(entry, allow_nan=False))
-    text = '{"regions": [\n' + ",\n".join(lines) + ("\n" if lines else "") + "]}\n"
+    their order), and `data` when the region's data is JSON-able and not None. The text is written
+    by regioncat's JSON writer, each region's data by json.dumps."""
+    text = _core._document_text(catalog, _data_text)
     if path_or_file is None:
         return text
     if isinstance(path_or_file, (str, bytes, os.PathLike)):
@@ -219,7 +203,10 @@ def from_json(
         _integer(count, f"/counts/{_token(key)}", (0, float("inf")))
     regions = _of_type(_required(document, "regions", ""), list, "/regions", "an array")
 
-    ids, dimensions, boundings, position_of = [], [], [], {}
+    ids: list[int] = []
+    dimensions: list[int] = []
+    boundings: list[list[int]] = []
+    position_of: dict[int, int] = {}
     for position, region in enumerate(regions):
         pointer = f"/regions/{position}"
         region_id, dimension, bounding = _check_region(region, pointer)

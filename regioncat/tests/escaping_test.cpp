@@ -1,13 +1,16 @@
 // What a document's names and faults can send to a terminal or into a picture: control characters
 // and bytes that are no text arrive escaped, and a message about a huge input stays one short line.
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "JsonWriter.h"
 #include "RegioncatOutputs.h"
 #include "RegioncatRuns.h"
 #include "ShownText.h"
@@ -57,6 +60,74 @@ TEST(ShownText, EscapesControlsAndBytesThatAreNoText) {
     EXPECT_EQ(ShownExcerpt("abc", 3), "abc");
 }
 
+std::string WrittenJson(bool scriptSafe, const std::function<void(JsonWriter&)>& write) {
+    std::string text;
+    JsonWriter out([&text](std::string_view piece) { text += piece; }, JsonWriter::Layout::kIndented, scriptSafe);
+    write(out);
+    out.Finish();
+    return text;
+}
+
+TEST(JsonWriter, EscapesEveryControlAndReplacesBytesThatAreNoText) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"quotes, backslashes, non-ASCII, '<'", "\"a\\b\" <\xC3\xA9\xF0\x9F\x98\x80",
+         R"("\"a\\b\" <)"
+         "\xC3\xA9\xF0\x9F\x98\x80\""},
+        {"C0 controls, short forms where JSON has them", std::string("\b\f\n\r\t\x1B") + '\0',
+         R"("\b\f\n\r\t\u001b\u0000")"},
+        {"DEL and C1", "\x7F\xC2\x85\xC2\x9F\xC2\xA0", "\"\\u007f\\u0085\\u009f\xC2\xA0\""},
+        {"bytes that are no UTF-8", "a\xFF\xC0\xAF\xED\xA0\x80", "\"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WrittenJson(false, [&](JsonWriter& out) { out.String(c.text); }), c.written + "\n");
+    }
+    EXPECT_EQ(WrittenJson(true, [](JsonWriter& out) { out.String("</script><!--"); }),
+              "\"\\u003c/script>\\u003c!--\"\n");
+}
+
+TEST(JsonWriter, LaysDocumentsOutAsNlohmannDumpsThem) {
+    const nlohmann::ordered_json document = {{"a", nlohmann::ordered_json::array()},
+                                             {"b", nlohmann::ordered_json::object()},
+                                             {"c", {1, -2, 18446744073709551615u}},
+                                             {"d", {{"e", "f"}, {"g", {{{"h", 3}}}}}}};
+    EXPECT_EQ(WrittenJson(false,
+                          [](JsonWriter& out) {
+                              out.BeginObject();
+                              out.Key("a");
+                              out.BeginArray();
+                              out.EndArray();
+                              out.Key("b");
+                              out.BeginObject();
+                              out.EndObject();
+                              out.Key("c");
+                              out.BeginArray();
+                              out.Integer(1);
+                              out.Integer(-2);
+                              out.Unsigned(18446744073709551615u);
+                              out.EndArray();
+                              out.Key("d");
+                              out.BeginObject();
+                              out.Key("e");
+                              out.String("f");
+                              out.Key("g");
+                              out.BeginArray();
+                              out.BeginObject();
+                              out.Key("h");
+                              out.Integer(3);
+                              out.EndObject();
+                              out.EndArray();
+                              out.EndObject();
+                              out.EndObject();
+                          }),
+              document.dump(2) + "\n");
+}
+
 TEST(RegioncatEscaping, ControlsInNamesShowEscapedInTheTableAndKeepThePictureValidXml) {
     mkdir(kScratch.c_str(), 0755);
     const std::string name = std::string("a\x1B]0;title\x07 \x1B[31mred ") + '\0' + "\x01\x7F\xC2\x85z";
@@ -88,12 +159,13 @@ TEST(RegioncatEscaping, ControlsInNamesShowEscapedInTheTableAndKeepThePictureVal
 
     ProgramRun json = RunRegioncat({"--json", path});
     ASSERT_EQ(json.exitCode, 0) << json.err;
+    EXPECT_FALSE(HoldsRawControl(json.out));
     nlohmann::json written = KeptJson(json);
     EXPECT_EQ(written["regions"][0]["entityName"], name);
     EXPECT_EQ(written["regions"][1]["physicalGroups"][0]["name"], "g\x1B[2J");
 }
 
-TEST(RegioncatEscaping, MessagesQuoteTheDocumentEscapedOnOneShortLine) {
+TEST(RegioncatEscaping, MessagesQuoteTheInputEscapedOnOneShortLine) {
     mkdir(kScratch.c_str(), 0755);
     struct BadDocument {
         const char* what;
@@ -123,6 +195,13 @@ TEST(RegioncatEscaping, MessagesQuoteTheDocumentEscapedOnOneShortLine) {
         EXPECT_FALSE(HoldsRawControl(run.err));
         EXPECT_EQ(run.err.find('\xFF'), std::string::npos);
     }
+    // Gmsh's own message quotes the token it stopped at.
+    const std::string script = Scratch("escaped-message.geo");
+    WriteFile(script, "Point(1) = {0, 0, 0};\nfoo\x1B[31mbar = 3;\n");
+    ProgramRun run = RunRegioncat({script});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("(\\u001B)"), std::string::npos) << run.err;
+    EXPECT_FALSE(HoldsRawControl(run.err)) << run.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 # regioncat.exe of the Windows build under Wine, on a catalog document: the table, --json and --html
-# as the Linux build gives them, and its refusals (no dot.exe for --svg, a model file, a bad
+# as the Linux build gives them, regioncat diff of the document against itself and against a copy
+# with a physical group renamed, and its refusals (no dot.exe for --svg, a model file, a bad
 # document), each with exit status 1, one line on stderr and no file written; an output over the
 # document refused with exit status 2.
 #   cmake -DWINE=wine -DREGIONCAT=regioncat.exe -DDOCUMENT=two-boxes.json -DTABLE=two-boxes.txt
@@ -62,6 +63,23 @@ file(READ ${WORK_DIR}/page.html page)
 string(FIND "${page}" "${json_out}" model_at)
 if(NOT page_code EQUAL 0 OR model_at EQUAL -1)
     fail("--html (exit status ${page_code}: ${page_err}) does not hold the document of --json")
+endif()
+
+run(same diff ${document} ${document})
+if(NOT same_code EQUAL 0 OR NOT same_out MATCHES "\nthe same\n$")
+    fail("diff of the document against itself (exit status ${same_code}, 0 wanted): ${same_out}${same_err}")
+endif()
+# The document with its left box's physical group renamed: one region changed.
+string(REPLACE "\"left box\"" "\"left half\"" renamed_text "${document_text}")
+file(WRITE ${WORK_DIR}/renamed.json "${renamed_text}")
+run(renamed diff --json ${document} renamed.json)
+string(FIND "${renamed_out}" "\"name\": \"left half\"" renamed_at)
+if(NOT renamed_code EQUAL 1 OR renamed_at EQUAL -1)
+    fail("diff of the document against renamed.json (exit status ${renamed_code}, 1 wanted): ${renamed_out}${renamed_err}")
+endif()
+run(missing diff ${document} missing.json)
+if(NOT missing_code EQUAL 2 OR NOT missing_out STREQUAL "")
+    fail("diff with a missing side: exit status ${missing_code} (2 wanted): ${missing_out}${missing_err}")
 endif()
 
 run(help --help)

@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""regioncat's outputs of a large catalog document, each run alone: the table, --json and --html,
+with the wall time and the peak resident memory of each (GNU time), and that memory beyond what the
+catalog holds (about 600 bytes a region with its tree) as a multiple of the document's size.
+
+The document: the lattice of a block of 64 cells a side (129^3 regions, each bounded by its two
+neighbours along each odd axis, as bench/document_bench.cpp builds it) with each region's tag, and
+21,733 points of their own after it: 2,168,422 regions, about 200 MB.
+
+With --to-json it also times Catalog.to_json of the document's catalog (read with from_json), in
+MB/s: run it with the installed package (the README's Python section).
+
+  bench/document_outputs.py [--regioncat PATH] [--side N] [--extra N] [--keep FILE] [--to-json]
+
+Defaults: --regioncat build/linux-release/regioncat/regioncat (cmake --preset linux-release),
+--side 129, --extra 21733; the document goes to a temporary folder unless --keep names a file."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+CATALOG_BYTES_PER_REGION = 600
+
+
+def write_document(path, side, extra):
+    """The lattice document, written a plane at a time."""
+    count = 0
+    with open(path, "w", encoding="ascii") as out:
+        out.write('{"file": "lattice", "regions": [\n')
+        first = True
+        for i in range(side):
+            lines = []
+            for j in range(side):
+                for k in range(side):
+                    at = (i, j, k)
+                    region = (i * side + j) * side + k + 1
+                    bounding = []
+                    for axis in range(3):
+                        if at[axis] % 2 == 1:
+                            for step in (-1, 1):
+                                near = list(at)
+                                near[axis] += step
+                                bounding.append(
+                                    str((near[0] * side + near[1]) * side + near[2] + 1)
+                                )
+                    lines.append(
+                        f'{{"id": {region}, "dimension": {len(bounding) // 2}, "tag": {region}, '
+                        f'"boundingRegions": [{", ".join(bounding)}]}}'
+                    )
+            out.write(("" if first else ",\n") + ",\n".join(lines))
+            first = False
+            count += len(lines)
+        base = side**3
+        out.write(
+            "".join(
+                f',\n{{"id": {base + n + 1}, "dimension": 0, "tag": {base + n + 1}, "boundingRegions": []}}'
+                for n in range(extra)
+            )
+        )
+        count += extra
+        out.write("\n]}\n")
+    return count
+
+
+def measure(command):
+    """Wall seconds and peak resident bytes of `command`, its stdout discarded."""
+    result = subprocess.run(
+        ["/usr/bin/time", "-f", "%e %M", *command],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE,
+        text=True,
+        check=False,
+    )
+    last = result.stderr.strip().splitlines()[-1]
+    if result.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed: {result.stderr.strip()}")
+    seconds, kilobytes = last.split()
+    return float(seconds), int(kilobytes) * 1024
+
+
+def main():
+    parser = argparse.ArgumentParser(
+        description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter
+    )
+    parser.add_argument(
+        "--regioncat",
+        default=os.path.join(ROOT, "build", "linux-release", "regioncat", "regioncat"),
+    )
+    parser.add_argument("--side", type=int, default=129)
+    parser.add_argument("--extra", type=int, default=21733)
+    parser.add_argument("--keep")
+    parser.add_argument("--to-json", action="store_true")
+    options = parser.parse_args()
+    with tempfile.TemporaryDirectory() as folder:
+        path = options.keep or os.path.join(folder, "lattice.json")
+        regions = write_document(path, options.side, options.extra)
+        size = os.path.getsize(path)
+        print(f"{regions:,} regions, {size / 1e6:.1f} MB")
+        print("| output | seconds | peak MB | beyond the catalog, × the file |")
+        print("|---|---:|---:|---:|")
+        page = os.path.join(folder, "page.html")
+        for name, arguments in (
+            ("table", [path]),
+            ("--json", ["--json", path]),
+            ("--html", ["--html", page, path]),
+        ):
+            seconds, peak = measure([options.regioncat, *arguments])
+            beyond = (peak - CATALOG_BYTES_PER_REGION * regions) / size
+            print(f"| {name} | {seconds:.1f} | {peak / 1e6:,.0f} | {beyond:.1f} |")
+        if options.to_json:
+            import regioncatalog
+
+            catalog = regioncatalog.Catalog.from_json(path)
+            start = time.perf_counter()
+            text = catalog.to_json()
+            seconds = time.perf_counter() - start
+            print(
+                f"Catalog.to_json: {len(text) / 1e6:.1f} MB in {seconds:.2f} s, {len(text) / 1e6 / seconds:.0f} MB/s"
+            )
+
+
+if __name__ == "__main__":
+    main()

@@ -58,8 +58,8 @@ public:
             }
         }
         regions.assign(rows.size(), nullptr);
-        arrays = {rows.size(),        boundIds.size(),    boundIds.size(),       ids.data(),
-                  dimensions.data(),  boundOffsets.data(), boundIds.data(),      boundIndices.data(),
+        arrays = {rows.size(),           boundIds.size(),       boundIds.size(), ids.data(),
+                  dimensions.data(),     boundOffsets.data(),   boundIds.data(), boundIndices.data(),
                   boundedOffsets.data(), boundedIndices.data(), regions.data()};
     }
 
@@ -109,7 +109,8 @@ std::vector<RegionRow> Changed(const std::vector<RegionRow>& rows) {
         changed.push_back(std::move(copy));
     }
     const int64_t count = static_cast<int64_t>(rows.size());
-    for (int64_t k = 1; k <= count / 200; ++k) changed.push_back({count + k, 1, {4 * k + 1, 4 * k + 2}});  // never a removed id
+    for (int64_t k = 1; k <= count / 200; ++k)
+        changed.push_back({count + k, 1, {4 * k + 1, 4 * k + 2}});  // never a removed id
     return changed;
 }
 
@@ -154,7 +155,8 @@ struct ReadDocument {
             const auto* entity = static_cast<const ModelEntity*>(Kvr::TreeBuilder::NodeDataOf(arrays->regions[region]));
             entities.tags.push_back(entity->tag ? *entity->tag : CatalogDiff::EntityAttributes::kNoTag);
             entities.names.push_back(entity->name);
-            for (const PhysicalGroup& group : entity->physicalGroups) entities.groups.push_back({group.tag, group.name});
+            for (const PhysicalGroup& group : entity->physicalGroups)
+                entities.groups.push_back({group.tag, group.name});
             entities.groupOffsets.push_back(static_cast<int64_t>(entities.groups.size()));
         }
     }

@@ -12,7 +12,7 @@
 # the C example, the concurrent-catalogs program under ThreadSanitizer, every fuzz target for a
 # bounded number of executions (REGIONCATALOG_FUZZ_RUNS, default 50000 each), and the Windows DLLs
 # with their suite under Wine, the zip package among it. Build folders go under build/, one per
-# preset of CMakePresets.json.
+# preset of CMakePresets.json; the run changes nothing else in the checkout, and fails if it did.
 #   run-all-tests.sh            every step, in the order of --list
 #   run-all-tests.sh STEP...    the named steps alone, in the order given (dependencies installed
 #                               first; a step that uses the linux build configures and builds it)
@@ -21,6 +21,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 cd "$root"
+# No bytecode beside the Python sources that the tests and benchmarks import.
+export PYTHONDONTWRITEBYTECODE=1
 
 # Name and title of each step, in the order of a whole run; step_<name> (hyphens as underscores) runs it.
 steps="format:Formatting and lint: clang-format, black, shellcheck and eslint in check mode
@@ -75,8 +77,8 @@ step_python() {
     linux_build
     python_package
     # Run from build/, which holds no package: the tests import the installed one, and Hypothesis's
-    # folder goes there; no pytest cache and no bytecode in the checkout. Exit 5 (no tests) fails.
-    (cd "$root/build" && PYTHONDONTWRITEBYTECODE=1 REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \
+    # folder goes there; no pytest cache in the checkout. Exit 5 (no tests) fails.
+    (cd "$root/build" && REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \
         "$root/build/python-venv/bin/python" -m pytest -p no:cacheprovider -q "$root/python/tests")
     # The stubs against the installed module, run from a folder that holds no package.
     (cd "$root/build" && "$root/build/python-venv/bin/python" -m mypy.stubtest --mypy-config-file "$root/pyproject.toml" regioncatalog)
@@ -97,7 +99,7 @@ step_python_asan() {
     # The interpreter is not instrumented, so the runtimes are preloaded; it leaks by design, so leaks go
     # unchecked. Gmsh's child processes inherit both.
     (cd "$root/build" && LD_PRELOAD="$(gcc -print-file-name=libasan.so) $(gcc -print-file-name=libubsan.so)" \
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONDONTWRITEBYTECODE=1 \
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     REGIONCATALOG_REGIONCAT="$root/build/linux/regioncat/regioncat" \
         "$root/build/python-asan-venv/bin/python" -m pytest -p no:cacheprovider -q "$root/python/tests")
 }
@@ -119,6 +121,7 @@ step_bench() {
     cmake --build "$root/build/linux-bench" -j "$jobs"
     "$root/bench/run" --quick --no-build >/dev/null
     "$root/build/linux-bench/bench/regiontree_bench" --benchmark_min_time=0.01 >/dev/null
+    "$root/build/linux-bench/bench/diff_bench" --benchmark_min_time=0.01 --benchmark_filter=Million >/dev/null
     "$root/bench/regioncat_pictures.py" --repetitions 1 >/dev/null
 }
 
@@ -187,10 +190,23 @@ done
 
 sh "$root/tools/install-dependencies.sh"
 
+# The checkout as git sees it, ignored files included, less build/: the same after the run as before.
+checkout() {
+    git -C "$root" status --porcelain --ignored | grep -vx '!! build/' || true
+}
+checkout_before=$(checkout)
+
 for name in $chosen; do
     printf '\n==== %s\n' "$(title "$name")"
     "step_$(printf '%s' "$name" | tr - _)"
 done
+
+checkout_after=$(checkout)
+if [ "$checkout_after" != "$checkout_before" ]; then
+    echo "run-all-tests.sh: the run changed the checkout outside build/; before:" >&2
+    printf '%s\n' "$checkout_before" "after:" "$checkout_after" >&2
+    exit 1
+fi
 
 if [ $# -eq 0 ]; then
     printf '\n==== %s\n' "All tests passed"

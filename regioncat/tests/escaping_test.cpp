@@ -165,7 +165,7 @@ TEST(RegioncatEscaping, ControlsInNamesShowEscapedInTheTableAndKeepThePictureVal
     EXPECT_EQ(written["regions"][1]["physicalGroups"][0]["name"], "g\x1B[2J");
 }
 
-TEST(RegioncatEscaping, MessagesQuoteTheDocumentEscapedOnOneShortLine) {
+TEST(RegioncatEscaping, MessagesQuoteTheInputEscapedOnOneShortLine) {
     mkdir(kScratch.c_str(), 0755);
     struct BadDocument {
         const char* what;
@@ -195,6 +195,13 @@ TEST(RegioncatEscaping, MessagesQuoteTheDocumentEscapedOnOneShortLine) {
         EXPECT_FALSE(HoldsRawControl(run.err));
         EXPECT_EQ(run.err.find('\xFF'), std::string::npos);
     }
+    // Gmsh's own message quotes the token it stopped at.
+    const std::string script = Scratch("escaped-message.geo");
+    WriteFile(script, "Point(1) = {0, 0, 0};\nfoo\x1B[31mbar = 3;\n");
+    ProgramRun run = RunRegioncat({script});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("(\\u001B)"), std::string::npos) << run.err;
+    EXPECT_FALSE(HoldsRawControl(run.err)) << run.err;
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
 static_assert(kHeaderSize >= sizeof(std::size_t), "the header holds the block's size");
 
-HeapCounts counts{0, 0};
+HeapCounts counts{0, 0, 0};
 
 void* Allocate(std::size_t size) {
     void* block = std::malloc(size + kHeaderSize);
@@ -21,6 +21,7 @@ void* Allocate(std::size_t size) {
     *static_cast<std::size_t*>(block) = size;
     ++counts.allocations;
     counts.liveBytes += static_cast<std::int64_t>(size);
+    if (counts.liveBytes > counts.peakBytes) counts.peakBytes = counts.liveBytes;
     return static_cast<char*>(block) + kHeaderSize;
 }
 
@@ -34,6 +35,8 @@ void Release(void* memory) noexcept {
 }  // namespace
 
 HeapCounts CurrentHeapCounts() { return counts; }
+
+void ResetPeakBytes() { counts.peakBytes = counts.liveBytes; }
 
 }  // namespace rcbench
 

@@ -25,6 +25,7 @@ add_custom_command(OUTPUT ${REGIONCATALOG_DOCS_DIR}/html/index.html
     COMMAND ${CMAKE_COMMAND} -E remove_directory ${REGIONCATALOG_DOCS_DIR}/html
     COMMAND Doxygen::doxygen ${REGIONCATALOG_DOCS_DIR}/Doxyfile
     DEPENDS ${REGIONCATALOG_DOCS_DIR}/Doxyfile ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/docs/reference.md
+            ${PROJECT_SOURCE_DIR}/docs/contract.md
             ${regioncatalog_public_headers}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     COMMENT "API reference (Doxygen) in ${REGIONCATALOG_DOCS_DIR}/html"

@@ -94,6 +94,13 @@ beside it), Graphviz pictures, or a self-contained page to explore a large
 model in a browser. Its manual page is regioncat(1), and bash completes its
 options and model files.")
 endif()
+list(APPEND packages
+    "conformance|regioncatalog-conformance|devel|Checks a region catalog library against its contract
+regioncatalog-conformance loads an implementation of the region catalog
+library by path, drives it as a foreign module through its exports and
+interfaces, and reports each clause of the contract as passed, failed,
+crashed or timed out: a table, JSON with a schema installed beside
+regioncat's, or JUnit XML for continuous integration.")
 set(CPACK_COMPONENTS_ALL "")
 foreach(package IN LISTS packages)
     string(REPLACE "|" ";" fields "${package}")
@@ -128,6 +135,8 @@ foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedr
 endforeach()
 set(CPACK_DEBIAN_REGIONCAT_PACKAGE_DEPENDS "libregioncatalog1 (= ${REGIONCATALOG_DEBIAN_VERSION})")
 set(CPACK_DEBIAN_REGIONCAT_PACKAGE_RECOMMENDS graphviz)
+# The kit links the platform libraries of libregioncatalog1 and checks a catalog library by path.
+set(CPACK_DEBIAN_CONFORMANCE_PACKAGE_DEPENDS "libregioncatalog1 (= ${REGIONCATALOG_DEBIAN_VERSION})")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -20,6 +20,7 @@
 #include "KitObjects.h"
 
 #if defined(_WIN32)
+#  include <windows.h>
 #  include <oleauto.h>
 #endif
 

@@ -158,16 +158,31 @@ ChildOutcome RunChild(const Options& options, const std::string& group) {
         return outcome;
     }
     CloseHandle(writeEnd);
-    std::thread reader([&] {
-        char buffer[4096];
-        DWORD got = 0;
-        while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0) outcome.text.append(buffer, got);
-    });
-    if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeoutSeconds) * 1000) == WAIT_TIMEOUT) {
-        TerminateProcess(process.hProcess, 1);
+    // Read while the child runs, so that it never blocks on a full pipe; stop at its end or the limit.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(options.timeoutSeconds) * 1000;
+    bool ended = false;
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;  // the child closed it
+        if (available > 0) {
+            char buffer[4096];
+            DWORD got = 0;
+            if (!ReadFile(readEnd, buffer, std::min<DWORD>(available, sizeof(buffer)), &got, nullptr)) break;
+            outcome.text.append(buffer, got);
+            continue;
+        }
+        if (ended) break;
+        if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) {
+            ended = true;  // one more look for what it wrote last
+        } else if (GetTickCount64() >= deadline) {
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            outcome.ending = "timed out";
+            break;
+        }
+    }
+    if (outcome.ending.empty()) {
         WaitForSingleObject(process.hProcess, INFINITE);
-        outcome.ending = "timed out";
-    } else {
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
         if (code != 0 && code != 3) {
@@ -176,7 +191,6 @@ ChildOutcome RunChild(const Options& options, const std::string& group) {
             outcome.ending = std::string("crashed: exit code ") + hex;
         }
     }
-    reader.join();
     CloseHandle(readEnd);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
@@ -362,11 +376,24 @@ void PrintList(const Options& options) {
     }
 }
 
+const char* const kUsage =
+    "Usage: regioncatalog-conformance [OPTION]... LIBRARY\n"
+    "Checks the region catalog library LIBRARY (a path, as dlopen or LoadLibrary takes it) against its\n"
+    "contract, clause by clause, each group of checks in a child process of its own.\n"
+    "\n"
+    "  --level contract|sound  the contract's clauses (the default), or those and the soundness clauses\n"
+    "  --only PATTERN          only the clauses whose id, group or check name contains PATTERN\n"
+    "  --json                  the report as JSON (regioncatalog-conformance.schema.json) on stdout\n"
+    "  --junit FILE            the report also as JUnit XML in FILE\n"
+    "  --timeout SECONDS       the time limit of each group (20)\n"
+    "  --list                  the clauses: id, level, group, checks, rule, tab-separated\n"
+    "  --help, --version       this text, the version\n"
+    "\n"
+    "Exit status: 0 when every clause of the level passes, 1 when one does not, 2 on a usage error or a\n"
+    "library that cannot be loaded.\n";
+
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: regioncatalog-conformance [--level contract|sound] [--only PATTERN] [--json] [--junit FILE]\n"
-                 "                                 [--timeout SECONDS] LIBRARY\n"
-                 "       regioncatalog-conformance --list\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -375,7 +402,13 @@ int Run(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (argument == "--list") {
+        if (argument == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (argument == "--version") {
+            std::printf("regioncatalog-conformance %s\n", REGIONCATALOG_VERSION);
+            return 0;
+        } else if (argument == "--list") {
             options.list = true;
         } else if (argument == "--json") {
             options.json = true;

@@ -5,11 +5,14 @@
 #include "TableOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <string>
 
+#include "InputChecks.h"
 #include "RegionCounts.h"
 #include "ShownText.h"
+#include "SystemCalls.h"
 
 namespace {
 
@@ -256,4 +259,17 @@ void WriteNeighbourhoodTable(std::ostream& out, const RegionNeighbourhood& neigh
     out << '\n';
     WriteWrapped(out, region + " bounds " + CountOf(bounded, "region", "regions") + (bounded == 0 ? "" : ":"), width);
     if (bounded != 0) WriteTable(out, neighbourhood.bounded, width);
+}
+
+std::size_t DefaultTableWidth() {
+    std::size_t columns = StdoutTerminalWidth();
+    if (columns == 0) return 0;
+    if (const char* variable = std::getenv("COLUMNS")) {
+        try {
+            columns = ParseWholeNumber("COLUMNS", variable, 1, kWidestTable);
+        } catch (const UsageError&) {
+            // Not a width: the terminal's own stands.
+        }
+    }
+    return std::max(columns, kMinimumTableWidth);
 }

@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "CatalogRegions.h"
+#include "DiffCommand.h"
 #include "DocumentModel.h"
 #include "DotRunner.h"
 #include "GmshModel.h"
@@ -78,8 +79,7 @@ struct Options {
     }
 };
 
-// The widest table and the deepest neighbourhood asked for; beyond them a number is a typing slip.
-constexpr uint64_t kWidestTable = 100000;
+// The deepest neighbourhood asked for; beyond it a number is a typing slip.
 constexpr uint64_t kLargestCount = std::numeric_limits<int32_t>::max();
 
 // The options' values read into their real ranges. Throws UsageError for anything else.
@@ -123,22 +123,6 @@ Options ReadOptions(const GivenValues& given, const std::vector<std::string>& un
     if (options.timeoutGiven) options.timeout = ParseSeconds("--timeout", SingleValue("--timeout", given.timeout));
     options.pictureShapeGiven = options.depthGiven || !given.dimension.empty() || !given.maxNodes.empty();
     return options;
-}
-
-// The terminal's width when stdout is one, else unlimited (0): a pipe gets one line per region. On a
-// terminal COLUMNS, when it holds a width, stands for the terminal's own, as for ls; any other value
-// of it is left aside, as ls leaves it.
-std::size_t DefaultTableWidth() {
-    std::size_t columns = StdoutTerminalWidth();
-    if (columns == 0) return 0;
-    if (const char* variable = std::getenv("COLUMNS")) {
-        try {
-            columns = ParseWholeNumber("COLUMNS", variable, 1, kWidestTable);
-        } catch (const UsageError&) {
-            // Not a width: the terminal's own stands.
-        }
-    }
-    return std::max(columns, kMinimumTableWidth);
 }
 
 // The regions a picture shows: all, or those around --region; then only --dimension's, keeping the
@@ -314,6 +298,8 @@ const char kFooter[] =
     "A file ending in .gz is decompressed and read as the name before .gz says (t1.geo.gz as .geo); a\n"
     ".geo.gz beside itself, so that its includes are found where it lies.\n"
     "\n"
+    "regioncat diff OLD NEW compares two models or documents: see regioncat diff --help.\n"
+    "\n"
     "An output that would replace the input or another output (by name or link) is refused before\n"
     "anything is read; each output is written beside its path and renamed onto it when complete.\n"
     "\n"
@@ -327,6 +313,7 @@ constexpr bool kReadsModels = REGIONCAT_READS_MODELS;
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "diff") return RunDiffCommand(argc - 1, argv + 1);
     CLI::App app{kReadsModels
                      ? "Reads a model with Gmsh (meshing nothing), makes one catalog region per entity (id 4 x tag +\n"
                        "dimension, bounded by the entity's boundary), or reads a catalog document (.json), and shows\n"

@@ -121,6 +121,7 @@ step_bench() {
     cmake --build "$root/build/linux-bench" -j "$jobs"
     "$root/bench/run" --quick --no-build >/dev/null
     "$root/build/linux-bench/bench/regiontree_bench" --benchmark_min_time=0.01 >/dev/null
+    "$root/build/linux-bench/bench/diff_bench" --benchmark_min_time=0.01 --benchmark_filter=Million >/dev/null
     "$root/bench/regioncat_pictures.py" --repetitions 1 >/dev/null
 }
 

@@ -7,6 +7,7 @@ Gmsh; read it region by region, or whole as numpy arrays, or as a networkx graph
     Catalog            the catalog: len, iteration in catalog order, lookup by id
     Catalog.from_arrays  build and import compressed-row arrays in one step
     Catalog.to_json, Catalog.from_json  the catalog as a catalog document, the JSON regioncat reads
+    Catalog.diff, diff_files   what changed between two catalogs or files: a CatalogDiff of RegionChanges
     Region             one region: id, dimension, name, bounding_regions, bounded_regions, data
     Tree, Node         a tree of mesh regions to import
     CatalogArrays      what Catalog.arrays() answers: the whole catalog as numpy arrays
@@ -19,20 +20,24 @@ Every call holds the GIL throughout, so Python threads take turns on each catalo
 """
 
 from ._catalog import Catalog
+from ._diff import CatalogDiff, RegionChange, diff_files
 from ._core import CatalogArrays, Node, Region, RegionIterator, Tree, __version__
 from ._gmsh import GmshEntity, GmshError, PhysicalGroup, from_gmsh, from_gmsh_model
 
 __all__ = [
     "Catalog",
     "CatalogArrays",
+    "CatalogDiff",
     "GmshEntity",
     "GmshError",
     "Node",
     "PhysicalGroup",
     "Region",
+    "RegionChange",
     "RegionIterator",
     "Tree",
     "__version__",
+    "diff_files",
     "from_gmsh",
     "from_gmsh_model",
 ]

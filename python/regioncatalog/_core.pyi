@@ -8,6 +8,24 @@ import numpy.typing
 __version__: str
 
 def _raise_companion_failure(library: str, kind: int, message: str) -> typing.NoReturn: ...
+def _read_document_file(
+    path: bytes,
+) -> tuple[
+    numpy.typing.NDArray[numpy.int32],
+    numpy.typing.NDArray[numpy.uint16],
+    numpy.typing.NDArray[numpy.uint64],
+    numpy.typing.NDArray[numpy.uint64],
+    numpy.typing.NDArray[numpy.uint64],
+]: ...
+def _read_document_text(
+    text: bytes, source: str
+) -> tuple[
+    numpy.typing.NDArray[numpy.int32],
+    numpy.typing.NDArray[numpy.uint16],
+    numpy.typing.NDArray[numpy.uint64],
+    numpy.typing.NDArray[numpy.uint64],
+    numpy.typing.NDArray[numpy.uint64],
+]: ...
 def _document_text(catalog: Catalog, dumps: typing.Callable[[object], str | None]) -> str: ...
 
 class _Pybind11Type(type):
@@ -128,3 +146,17 @@ class Catalog(metaclass=_Pybind11Type):
     def arrays(self) -> CatalogArrays: ...
 
 _Default = typing.TypeVar("_Default")
+
+_Entities = typing.Optional[
+    typing.Tuple[numpy.ndarray, typing.List[str], numpy.ndarray, numpy.ndarray, typing.List[str]]
+]
+
+def _diff(
+    old: Catalog,
+    new: Catalog,
+    match: str,
+    old_entities: _Entities,
+    new_entities: _Entities,
+    old_name: str,
+    new_name: str,
+) -> typing.Tuple[str, numpy.ndarray, numpy.ndarray, numpy.ndarray, numpy.ndarray]: ...

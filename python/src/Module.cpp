@@ -16,7 +16,9 @@ PYBIND11_MODULE(_core, module) {
     rcpython::RegisterArrays(module);
     rcpython::RegisterRegions(module);
     rcpython::RegisterCatalog(module);
+    rcpython::RegisterDocuments(module);
     rcpython::RegisterDocumentWriting(module);
+    rcpython::RegisterDiff(module);
     module.def("_raise_companion_failure", &rcpython::RaiseCompanionFailure, py::arg("library"), py::arg("kind"),
                py::arg("message"), "Raises what a failure of `kind` of the companion `library` raises: for tests.");
 }

@@ -55,7 +55,7 @@ def main(model: pathlib.Path, scratch: pathlib.Path) -> None:
     assert_type(catalog.to_json(document), None)
     assert_type(catalog.to_json(io.StringIO()), None)
     assert_type(rc.Catalog.from_json(document), rc.Catalog)
-    assert len(rc.Catalog.from_json(text)) == len(catalog)
+    assert len(rc.Catalog.from_json_text(text)) == len(catalog)
 
     read = rc.from_gmsh(model, timeout=60.0)
     assert_type(read, rc.Catalog)
@@ -72,6 +72,17 @@ def main(model: pathlib.Path, scratch: pathlib.Path) -> None:
         pass
     except rc.GmshError as error:
         raise AssertionError(f"a missing file is no Gmsh error: {error}") from None
+
+    changes = read.diff(rc.Catalog.from_json(document), match="tag")
+    assert_type(changes, rc.CatalogDiff)
+    assert_type(bool(changes), bool)
+    assert_type(changes.removed, np.ndarray[Any, np.dtype[np.int64]])
+    assert_type(changes.changes, tuple[rc.RegionChange, ...])
+    assert_type([change.description() for change in changes.changes], list[str])
+    assert_type(changes.to_json(), str | None)
+    files = rc.diff_files(model, document, match="id", timeout=60.0)
+    assert_type(files, rc.CatalogDiff)
+    assert_type(files.to_json(scratch / "diff.json"), str | None)
 
     gmsh.initialize(readConfigFiles=False)
     try:

@@ -1,6 +1,8 @@
 # regioncat.exe of the Windows build under Wine, on a catalog document: the table, --json and --html
-# as the Linux build gives them, and its refusals (no dot.exe for --svg, a model file, a bad
-# document), each with exit status 1, one line on stderr and no file written.
+# as the Linux build gives them, regioncat diff of the document against itself and against a copy
+# with a physical group renamed, and its refusals (no dot.exe for --svg, a model file, a bad
+# document), each with exit status 1, one line on stderr and no file written; an output over the
+# document refused with exit status 2.
 #   cmake -DWINE=wine -DREGIONCAT=regioncat.exe -DDOCUMENT=two-boxes.json -DTABLE=two-boxes.txt
 #         -DWORK_DIR=folder -P run-windows-regioncat.cmake
 # Windows writes stdout in text mode: its line ends are compared as "\n".
@@ -63,6 +65,23 @@ if(NOT page_code EQUAL 0 OR model_at EQUAL -1)
     fail("--html (exit status ${page_code}: ${page_err}) does not hold the document of --json")
 endif()
 
+run(same diff ${document} ${document})
+if(NOT same_code EQUAL 0 OR NOT same_out MATCHES "\nthe same\n$")
+    fail("diff of the document against itself (exit status ${same_code}, 0 wanted): ${same_out}${same_err}")
+endif()
+# The document with its left box's physical group renamed: one region changed.
+string(REPLACE "\"left box\"" "\"left half\"" renamed_text "${document_text}")
+file(WRITE ${WORK_DIR}/renamed.json "${renamed_text}")
+run(renamed diff --json ${document} renamed.json)
+string(FIND "${renamed_out}" "\"name\": \"left half\"" renamed_at)
+if(NOT renamed_code EQUAL 1 OR renamed_at EQUAL -1)
+    fail("diff of the document against renamed.json (exit status ${renamed_code}, 1 wanted): ${renamed_out}${renamed_err}")
+endif()
+run(missing diff ${document} missing.json)
+if(NOT missing_code EQUAL 2 OR NOT missing_out STREQUAL "")
+    fail("diff with a missing side: exit status ${missing_code} (2 wanted): ${missing_out}${missing_err}")
+endif()
+
 run(help --help)
 string(FIND "${help_out}" "it reads catalog documents alone" alone)
 if(NOT help_code EQUAL 0 OR alone EQUAL -1)
@@ -81,6 +100,18 @@ expect_refusal(model "model.geo: not a catalog document (.json): this regioncat 
 file(WRITE ${WORK_DIR}/bad.json "{\"regions\": [{\"id\": 1, \"dimension\": 0, \"boundingRegions\": [2]}]}")
 run(bad --json --html previous.html bad.json)
 expect_refusal(bad "bad.json: at \"/regions/0/boundingRegions/0\": 2 is no region of the document")
+
+# An output over the input, by another case of its name as Windows names files alike, is a usage error.
+string(TOUPPER ${document} document_upper)
+run(over_input --html ${document_upper} ${document})
+string(FIND "${over_input_err}" "--html ${document_upper} would replace the catalog document ${document}" named)
+if(NOT over_input_code EQUAL 2 OR named EQUAL -1)
+    fail("--html over the document: exit status ${over_input_code} (2 wanted): ${over_input_err}")
+endif()
+file(READ ${WORK_DIR}/${document} document_after)
+if(NOT document_after STREQUAL document_text)
+    fail("--html over the document replaced it")
+endif()
 
 file(READ ${WORK_DIR}/previous.svg svg_after)
 file(READ ${WORK_DIR}/previous.html html_after)

@@ -43,6 +43,7 @@ foreach(library regioncatalog regiontree regionarrays KvrSupportedInterface Bedr
 endforeach()
 list(APPEND expected include/regioncatalog/regioncatalog\\.h\n lib/pkgconfig/regiontree\\.pc\n lib/pkgconfig/regionarrays\\.pc\n
     lib/cmake/RegionCatalog/RegionCatalogConfig\\.cmake\n "(^|\n)LICENSE\n" "(^|\n)THIRD-PARTY-NOTICES\n")
+list(APPEND expected bin/regioncatalog-conformance\\.exe\n share/regioncat/regioncatalog-conformance\\.schema\\.json\n)
 if(DEFINED REGIONCAT_DOCUMENT)
     list(APPEND expected bin/regioncat\\.exe\n share/regioncat/catalog\\.schema\\.json\n
         share/regioncat/regioncat\\.schema\\.json\n)
@@ -64,4 +65,7 @@ if(DEFINED REGIONCAT_DOCUMENT)
         message(FATAL_ERROR "the zip's regioncat.exe wrote no catalog: ${step_output}")
     endif()
 endif()
+# The zip's kit checks the zip's DLL, found by name beside it, every clause of both levels.
+rc_consumer_step("the zip's regioncatalog-conformance.exe on its regioncatalog.dll" ${WINE}
+    ${prefix}/bin/regioncatalog-conformance.exe --level sound regioncatalog.dll)
 message(STATUS "${package_name}: made, listed, unpacked, and used by the Windows consumer from ${prefix} alone")

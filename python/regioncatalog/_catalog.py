@@ -9,7 +9,7 @@ import typing
 import numpy as np
 import numpy.typing as npt
 
-from . import _core, _diff, _json
+from . import _core, _diff, _documents
 
 if typing.TYPE_CHECKING:
     import networkx as _networkx
@@ -68,14 +68,25 @@ class Catalog(_core.Catalog):
         `path_or_file` is None; else written to that path (UTF-8) or into that text file, and None
         answered. Each region carries its id, dimension, bounding regions in their order, and its
         `data` when that is JSON-able."""
-        return _json.to_json(self, path_or_file)
+        return _documents.to_json(self, path_or_file)
 
     @classmethod
-    def from_json(cls, path_or_text: str | os.PathLike[str] | typing.TextIO) -> Catalog:
-        """The catalog of a catalog document given as its text, a path or a text file. Raises
-        ValueError naming the JSON pointer of the first value that breaks the schema or the links;
-        nothing is built before the whole document is checked."""
-        return _json.from_json(path_or_text, cls)
+    def from_json(
+        cls, path_or_file: str | bytes | os.PathLike[str] | typing.IO[str] | typing.IO[bytes]
+    ) -> Catalog:
+        """The catalog of the catalog document at a path, or in a text or binary file object.
+        Anything that is not a regular file is refused at once. Raises OSError for a file that
+        cannot be read, ValueError naming the JSON pointer of the first value that breaks the schema
+        or the links (regioncat's message); nothing is built before the whole document is checked.
+        A str that starts with "{" or "[" is still read as the text itself, with a
+        DeprecationWarning: give text to from_json_text."""
+        return _documents.from_json(path_or_file, cls)
+
+    @classmethod
+    def from_json_text(cls, text: str | bytes) -> Catalog:
+        """The catalog of a catalog document's text (str, or UTF-8 bytes), checked as from_json
+        checks a file."""
+        return _documents.from_json_text(text, cls)
 
     def diff(self, other: Catalog, match: _diff._Match = "id") -> _diff.CatalogDiff:
         """What changed from this catalog (the old one) to `other` (the new one), as regioncat

@@ -11,7 +11,7 @@ import typing
 import numpy as np
 import numpy.typing as npt
 
-from . import _core, _json
+from . import _core, _documents
 
 if typing.TYPE_CHECKING:
     from ._catalog import Catalog as _Catalog
@@ -229,7 +229,7 @@ def _document_entities(path: str, catalog: _Catalog) -> _Entities:
 def _read_side(path: str, timeout: typing.Optional[float]) -> typing.Tuple[_Catalog, _Entities]:
     # As regioncat tells them apart: a document is a file ending in .json, in any case.
     if path.lower().endswith(".json"):
-        catalog = _json.from_json(path, _catalog_class())
+        catalog = _documents.from_json(path, _catalog_class())
         return catalog, _document_entities(path, catalog)
     from ._gmsh import from_gmsh
 

@@ -17,6 +17,8 @@ void RegisterArrays(pybind11::module_& module);
 void RegisterDiff(pybind11::module_& module);
 // Catalog; Region and RegionIterator are registered by RegisterRegions (RegionObjects.h).
 void RegisterCatalog(pybind11::module_& module);
+// The catalog document reader's two entry points, _read_document_file and _read_document_text.
+void RegisterDocuments(pybind11::module_& module);
 // _document_text, the text of Catalog.to_json.
 void RegisterDocumentWriting(pybind11::module_& module);
 

@@ -16,6 +16,7 @@ PYBIND11_MODULE(_core, module) {
     rcpython::RegisterArrays(module);
     rcpython::RegisterRegions(module);
     rcpython::RegisterCatalog(module);
+    rcpython::RegisterDocuments(module);
     rcpython::RegisterDocumentWriting(module);
     rcpython::RegisterDiff(module);
     module.def("_raise_companion_failure", &rcpython::RaiseCompanionFailure, py::arg("library"), py::arg("kind"),

@@ -55,7 +55,7 @@ def main(model: pathlib.Path, scratch: pathlib.Path) -> None:
     assert_type(catalog.to_json(document), None)
     assert_type(catalog.to_json(io.StringIO()), None)
     assert_type(rc.Catalog.from_json(document), rc.Catalog)
-    assert len(rc.Catalog.from_json(text)) == len(catalog)
+    assert len(rc.Catalog.from_json_text(text)) == len(catalog)
 
     read = rc.from_gmsh(model, timeout=60.0)
     assert_type(read, rc.Catalog)

@@ -16,7 +16,7 @@ from hypothesis import strategies as st
 import regioncatalog as rc
 from conftest import ROOT, regioncat
 
-SCHEMA = os.path.join(ROOT, "regioncat", "catalog.schema.json")
+SCHEMA = os.path.join(ROOT, "documents", "catalog.schema.json")
 ARRAY_NAMES = [
     "ids",
     "dimensions",
@@ -80,7 +80,7 @@ def test_catalog_to_document_to_catalog_gives_equal_arrays_and_data(made):
     text = catalog.to_json()
     errors = [error.message for error in schema_validator().iter_errors(json.loads(text))]
     assert errors == []
-    again = rc.Catalog.from_json(text)
+    again = rc.Catalog.from_json_text(text)
     assert_same_arrays(again, catalog)
     assert {r.id: r.data for r in again if r.data is not None} == data_of
 
@@ -93,7 +93,7 @@ def test_data_that_is_not_json_able_is_left_out():
         tree.add(region_id, 0, data)
     catalog = rc.Catalog()
     catalog.import_tree([tree.add(i, 0) for i in range(1, 8)])
-    again = rc.Catalog.from_json(catalog.to_json())
+    again = rc.Catalog.from_json_text(catalog.to_json())
     assert {r.id: r.data for r in again} == {
         1: ["a", 2],  # as json.dumps writes a tuple
         2: {"x": [1.5, True]},
@@ -113,84 +113,143 @@ def test_documents_go_to_and_come_from_paths_and_files(tmp_path, tangled):
     buffer = io.StringIO()
     assert catalog.to_json(buffer) is None
     assert buffer.getvalue() == catalog.to_json()
-    for source in (path, str(path), io.StringIO(buffer.getvalue()), buffer.getvalue()):
-        assert_same_arrays(rc.Catalog.from_json(source), catalog)
+    text = buffer.getvalue()
+    with open(path, "rb") as binary:
+        for source in (path, str(path), os.fsencode(path), io.StringIO(text), binary):
+            assert_same_arrays(rc.Catalog.from_json(source), catalog)
+    for source in (text, text.encode()):
+        assert_same_arrays(rc.Catalog.from_json_text(source), catalog)
     assert rc.Catalog().to_json() == '{"regions": [\n]}\n'
-    assert len(rc.Catalog.from_json(rc.Catalog().to_json())) == 0
-    with pytest.raises(FileNotFoundError):
+    assert len(rc.Catalog.from_json_text(rc.Catalog().to_json())) == 0
+    with pytest.raises(FileNotFoundError, match="missing.json: No such file"):
         rc.Catalog.from_json(str(tmp_path / "missing.json"))
+    with pytest.raises(TypeError):
+        rc.Catalog.from_json(42)
 
 
-def one(members):
-    return '{"regions": [{"id": 4, "dimension": 0, "boundingRegions": []}, {' + members + "}]}"
+def test_text_given_to_from_json_is_still_read_with_a_deprecation_warning(tangled):
+    catalog = rc.Catalog.from_arrays(*tangled)
+    with pytest.warns(DeprecationWarning, match="from_json_text"):
+        assert_same_arrays(rc.Catalog.from_json(catalog.to_json()), catalog)
 
 
-@pytest.mark.parametrize(
-    "text, message",
-    [
-        ("[1, 2", "not JSON: "),
-        ('{"regions": [NaN]}', "not JSON: "),
-        ("[]", 'at "": an array: not an object'),
-        ('{"file": "x"}', "at \"\": missing required property 'regions'"),
-        ('{"regions": [], "count": 1}', 'at "/count": no such property'),
-        (
-            one('"id": "5", "dimension": 0, "boundingRegions": []'),
-            'at "/regions/1/id": "5": not an integer',
-        ),
-        (
-            one('"id": true, "dimension": 0, "boundingRegions": []'),
-            'at "/regions/1/id": true: not an integer',
-        ),
-        (
-            one('"id": 5.0, "dimension": 0, "boundingRegions": []'),
-            'at "/regions/1/id": 5.0: not an integer',
-        ),
-        (
-            one('"id": 5, "dimension": 0'),
-            "at \"/regions/1\": missing required property 'boundingRegions'",
-        ),
-        (
-            one('"id": 2147483648, "dimension": 0, "boundingRegions": []'),
-            'at "/regions/1/id": 2147483648: not within -2147483648 to 2147483647',
-        ),
-        (
-            one('"id": 5, "dimension": 2147483648, "boundingRegions": []'),
-            'at "/regions/1/dimension": 2147483648: not within 0 to 65535',
-        ),
-        (
-            one('"id": 5, "dimension": 0, "boundingRegions": [4, 99]'),
-            'at "/regions/1/boundingRegions/1": 99 is no region of the document',
-        ),
-        (
-            one('"id": 4, "dimension": 0, "boundingRegions": []'),
-            'at "/regions/1/id": region 4 is listed twice, first at /regions/0',
-        ),
-        (
-            one('"id": 4, "dimension": 1, "boundingRegions": []'),
-            'at "/regions/1/dimension": region 4 has dimension 1 here and 0 at /regions/0',
-        ),
-        (
-            one('"id": 5, "dimension": 0, "boundingRegions": [], "bounds": []'),
-            'at "/regions/1/bounds": no such property',
-        ),
-        (
-            one('"id": 5, "dimension": 0, "boundingRegions": [], "name": "inlet"'),
-            'at "/regions/1/name": "inlet": the catalog names region 5 "5"',
-        ),
-        (
-            one(
-                '"id": 5, "dimension": 1, "boundingRegions": [], "physicalGroups": [{"tag": 1, "dimension": 2}]'
-            ),
-            'at "/regions/1/physicalGroups/0/dimension": 2: a group holds regions of its own dimension',
-        ),
-        ("[" * 100000 + "]" * 100000, "not JSON this reader can follow: nested too deep"),
-    ],
-    ids=lambda value: value[:40] if isinstance(value, str) else None,
-)
-def test_a_bad_document_is_refused_naming_where(text, message):
-    with pytest.raises(ValueError) as refused:
-        rc.Catalog.from_json(text)
-    assert str(refused.value).startswith(message), str(refused.value)
+def test_what_is_no_regular_file_is_refused_at_once_by_both(tmp_path):
+    fifo = tmp_path / "x.json"
+    os.mkfifo(fifo)
+    with pytest.raises(OSError) as refused:
+        rc.Catalog.from_json(fifo)
+    assert str(refused.value) == f"{fifo}: not a regular file"
+    run = subprocess.run([regioncat(), str(fifo)], capture_output=True, text=True, timeout=60)
+    assert (run.returncode, run.stderr) == (1, f"regioncat: {fifo}: not a regular file\n")
+
+
+def shared_bad_documents():
+    """The bad documents of regioncat's tests too (documents/tests/bad-documents.json), as bytes."""
+    with open(
+        os.path.join(ROOT, "documents", "tests", "bad-documents.json"), encoding="utf-8"
+    ) as file:
+        for entry in json.load(file):
+            if "nesting" in entry:
+                text = ("[" * entry["nesting"] + "]" * entry["nesting"]).encode()
+            else:
+                text = entry["text"].encode("latin-1" if entry.get("latin1") else "utf-8")
+            yield pytest.param(text, entry["message"], id=entry["what"])
+
+
+@pytest.mark.parametrize("text, message", shared_bad_documents())
+def test_a_bad_document_gets_one_verdict_and_message_from_regioncat_and_python(
+    tmp_path, text, message
+):
+    path = tmp_path / "bad.json"
+    path.write_bytes(text)
+    with pytest.raises(ValueError) as from_file:
+        rc.Catalog.from_json(path)
+    assert str(from_file.value).startswith(f"{path}: {message}"), str(from_file.value)
+    with pytest.raises(ValueError) as from_text:
+        rc.Catalog.from_json_text(text)
+    assert str(from_text.value) == "<text>" + str(from_file.value)[len(str(path)) :]
+    run = subprocess.run([regioncat(), str(path)], capture_output=True, timeout=60)
+    assert run.returncode == 1
+    # The message as Python shows it: a byte of the document that is no UTF-8 replaced.
+    assert run.stderr.decode("utf-8", "replace") == f"regioncat: {from_file.value}\n"
+
+
+def test_an_empty_file_is_refused_as_regioncat_refuses_it(tmp_path):
+    path = tmp_path / "empty.json"
+    path.write_bytes(b"")
+    with pytest.raises(ValueError, match=r"empty\.json: empty file \(0 bytes\)$"):
+        rc.Catalog.from_json(path)
+
+
+# Every notation of a number at and around each range of the schema: integers that JSON Schema
+# counts as such (1.0, 1e2, 1e-400), the 32-, 63- and 64-bit edges, and beyond any double.
+NUMBERS = [
+    "0", "-0", "-0.0", "1.0", "1e2", "1E+2", "100e-2", "0.5e1", "1e-400", "1.5", "2147483647.5",
+    "65535", "65536", "2147483647", "2147483647.0", "2147483648", "-2147483648", "-2147483649",
+    "4294967295", "-4294967296", "9223372036854775807", "9223372036854775808",
+    "-9223372036854775808", "-9223372036854775809", "18446744071562067968",
+    "18446744073709551615", "18446744073709551616", "1e19", "1e300", "-1e300", "1e400",
+    "-1e400", "1" + "0" * 400,
+]  # fmt: skip
+# Each place a number stands in a document, with a region 0 for a bounding id to reach.
+PLACES = {
+    "id": '{"regions": [{"id": N, "dimension": 0, "boundingRegions": []}]}',
+    "boundingRegions": '{"regions": [{"id": 0, "dimension": 0, "boundingRegions": [N]}]}',
+    "boundedRegions": '{"regions": [{"id": 0, "dimension": 0, "boundingRegions": [], '
+    '"boundedRegions": [N]}]}',
+    "dimension": '{"regions": [{"id": 0, "dimension": N, "boundingRegions": []}]}',
+    "tag": '{"regions": [{"id": 0, "dimension": 0, "boundingRegions": [], "tag": N}]}',
+    "group tag": '{"regions": [{"id": 0, "dimension": 0, "boundingRegions": [], '
+    '"physicalGroups": [{"tag": N}]}]}',
+    "counts": '{"regions": [], "counts": {"0": N}}',
+    "data": '{"regions": [{"id": 0, "dimension": 0, "boundingRegions": [], "data": N}]}',
+}
+
+
+def reference():
+    pytest.importorskip("jsonschema")
+    import sys
+
+    sys.path.insert(0, os.path.join(ROOT, "documents", "tests"))
+    import reference as independent
+
+    return independent
+
+
+@pytest.mark.parametrize("place", PLACES)
+def test_every_number_gets_the_independent_validators_verdict_and_is_never_wrapped(tmp_path, place):
+    independent = reference()
+    program = regioncat()
+    verdicts = {}
+    for number in NUMBERS:
+        text = PLACES[place].replace("N", number)
+        expected = independent.valid(text.encode())
+        path = tmp_path / "number.json"
+        path.write_text(text, encoding="utf-8")
+        run = subprocess.run([program, "--json", str(path)], capture_output=True, text=True)
+        assert run.returncode == (0 if expected else 1), (text, run.stderr)
+        try:
+            catalog = rc.Catalog.from_json_text(text)
+        except ValueError as error:
+            assert not expected, (text, str(error))
+            assert run.stderr == f"regioncat: {path}{str(error)[len('<text>'):]}\n"
+            continue
+        assert expected, text
+        shown = json.loads(run.stdout)["regions"]
+        if place == "id":
+            # The value read, never wrapped: -0 and 1e-400 are region 0, 1e2 is region 100.
+            assert [r.id for r in catalog] == [shown[0]["id"]] == [int(float(number))], text
+        elif place == "tag":
+            assert shown[0]["tag"] == int(float(number)), text
+        elif place == "data":
+            assert catalog[0].data == json.loads(number), text
+        verdicts[number] = expected
+    if place == "id":
+        assert verdicts == {n: True for n in ["0", "-0", "-0.0", "1.0", "1e2", "1E+2", "100e-2", "0.5e1",
+                                              "1e-400", "65535", "65536", "2147483647", "2147483647.0",
+                                              "-2147483648"]}  # fmt: skip
+    if place == "counts":
+        assert verdicts["18446744073709551616"] and verdicts["1e300"]
 
 
 def test_regioncat_reads_what_to_json_writes_and_from_json_reads_what_regioncat_writes(
@@ -203,7 +262,7 @@ def test_regioncat_reads_what_to_json_writes_and_from_json_reads_what_regioncat_
     shown = subprocess.run(
         [program, "--json", str(written)], check=True, capture_output=True, text=True
     ).stdout
-    assert_same_arrays(rc.Catalog.from_json(shown), catalog)
+    assert_same_arrays(rc.Catalog.from_json_text(shown), catalog)
     assert [(r["id"], r["boundingRegions"]) for r in json.loads(shown)["regions"]] == [
         (r.id, [b.id for b in r.bounding_regions]) for r in catalog
     ]

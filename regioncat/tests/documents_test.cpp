@@ -1,6 +1,7 @@
 // Catalog documents: a model's document shows as the model, a producer's own document is read as
 // its catalog, each bad document is refused at its first bad value, a million regions in a cycle.
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -72,61 +73,46 @@ TEST(RegioncatDocuments, AProducersDocumentIsReadAsItsCatalog) {
         << below.err;
 }
 
+// The bad documents that the Python package's tests give Catalog.from_json too: one table, so that
+// both readers are held to the same verdict and message on each.
+struct BadDocument {
+    std::string what;
+    std::string text;
+    std::string message;  // what follows "regioncat: <path>: "
+};
+
+std::vector<BadDocument> SharedBadDocuments() {
+    std::ifstream file(std::string(REGIONCAT_EXPECTED_DIR) + "/../../documents/tests/bad-documents.json");
+    std::vector<BadDocument> documents;
+    for (const nlohmann::json& entry : nlohmann::json::parse(file)) {
+        BadDocument bad{entry["what"], "", entry["message"]};
+        if (entry.contains("nesting")) {
+            const std::size_t depth = entry["nesting"];
+            bad.text = std::string(depth, '[') + std::string(depth, ']');
+        } else if (entry.value("latin1", false)) {
+            // Each character (below U+0100, one or two bytes of UTF-8) one byte: the way to write bytes that
+            // are no UTF-8.
+            const std::string text = entry["text"];
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                const auto byte = static_cast<unsigned char>(text[i]);
+                bad.text +=
+                    byte < 0x80
+                        ? static_cast<char>(byte)
+                        : static_cast<char>(((byte & 0x1f) << 6) | (static_cast<unsigned char>(text[++i]) & 0x3f));
+            }
+        } else {
+            bad.text = entry["text"];
+        }
+        documents.push_back(bad);
+    }
+    return documents;
+}
+
 TEST(RegioncatDocuments, EachBadDocumentIsRefusedWithThePointerOfItsFirstBadValue) {
     mkdir(kScratch.c_str(), 0755);
-    struct BadDocument {
-        const char* what;
-        std::string text;
-        std::string message;  // what follows "regioncat: <path>: "
-    };
-    auto one = [](const std::string& members) {
-        return R"({"regions": [{"id": 4, "dimension": 0, "boundingRegions": []}, {)" + members + "}]}";
-    };
-    const BadDocument cases[] = {
-        {"not JSON", "regions: none", "at \"\": not JSON: parse error at line 1, column 1: syntax error"},
-        {"truncated", R"({"regions": [{"id": 1, "dimension": 0, "boundingRegions": [4, )",
-         "at \"/regions/0/boundingRegions/1\": not JSON: parse error at line 1, column 63: syntax error while parsing "
-         "value - unexpected end of input"},
-        {"not UTF-8", "{\"file\": \"\xff\", \"regions\": []}", "at \"/file\": not JSON: "},
-        {"beyond a double", one(R"("id": 1e400, "dimension": 0, "boundingRegions": [])"),
-         "at \"/regions/1/id\": not JSON: number overflow parsing '1e400'"},
-        {"an array", "[]", "at \"\": an array: not a type the schema allows here"},
-        {"no regions", R"({"file": "x"})", "at \"\": missing required property 'regions'"},
-        {"an id as text", one(R"("id": "5", "dimension": 0, "boundingRegions": [])"),
-         "at \"/regions/1/id\": \"5\" (a string): not a type the schema allows here"},
-        {"a fraction", one(R"("id": 5.5, "dimension": 0, "boundingRegions": [])"),
-         "at \"/regions/1/id\": 5.5 (a number with a fraction or an exponent): not a type the schema allows here"},
-        {"bounding regions as an object", one(R"("id": 5, "dimension": 0, "boundingRegions": {})"),
-         "at \"/regions/1/boundingRegions\": an object: not a type the schema allows here"},
-        {"no bounding regions", one(R"("id": 5, "dimension": 0)"),
-         "at \"/regions/1\": missing required property 'boundingRegions'"},
-        {"a misspelt property", one(R"("id": 5, "dimension": 0, "boundingRegions": [], "entity/name": "x")"),
-         "at \"/regions/1/entity~1name\": no such property here in a catalog document"},
-        {"an id above 32 bits", one(R"("id": 2147483648, "dimension": 0, "boundingRegions": [])"),
-         "at \"/regions/1/id\": 2147483648: expected number less than or equal to 2147483647"},
-        {"an id below 32 bits", one(R"("id": -2147483649, "dimension": 0, "boundingRegions": [])"),
-         "at \"/regions/1/id\": -2147483649: expected number greater than or equal to -2147483648"},
-        {"a bounding id above 32 bits", one(R"("id": 5, "dimension": 0, "boundingRegions": [4, 2147483648])"),
-         "at \"/regions/1/boundingRegions/1\": 2147483648: expected number less than or equal to 2147483647"},
-        {"dimension 2147483648", one(R"("id": 5, "dimension": 2147483648, "boundingRegions": [])"),
-         "at \"/regions/1/dimension\": 2147483648: expected number less than or equal to 65535"},
-        {"a negative dimension", one(R"("id": 5, "dimension": -1, "boundingRegions": [])"),
-         "at \"/regions/1/dimension\": -1: expected number greater than or equal to 0"},
-        {"an unknown bounding id", one(R"("id": 5, "dimension": 1, "boundingRegions": [4, 99])"),
-         "at \"/regions/1/boundingRegions/1\": 99 is no region of the document"},
-        {"a region listed twice", one(R"("id": 4, "dimension": 0, "boundingRegions": [])"),
-         "at \"/regions/1/id\": region 4 is listed twice, first at /regions/0"},
-        {"a repeated id of another dimension", one(R"("id": 4, "dimension": 1, "boundingRegions": [])"),
-         "at \"/regions/1/dimension\": region 4 has dimension 1 here and 0 at /regions/0"},
-        {"a name of its own", one(R"("id": 5, "dimension": 0, "boundingRegions": [], "name": "inlet")"),
-         "at \"/regions/1/name\": \"inlet\": the catalog names region 5 \"5\" (its id as text); a name of its own goes "
-         "in entityName"},
-        {"a group of another dimension",
-         one(R"("id": 5, "dimension": 1, "boundingRegions": [], "physicalGroups": [{"tag": 1, "dimension": 2}])"),
-         "at \"/regions/1/physicalGroups/0/dimension\": 2: a group holds regions of its own dimension, and region 5 "
-         "has dimension 1"},
-        {"empty", "", "empty file (0 bytes)"},
-    };
+    std::vector<BadDocument> cases = SharedBadDocuments();
+    ASSERT_GT(cases.size(), 20u);
+    cases.push_back({"empty", "", "empty file (0 bytes)"});
     const std::string svg = Scratch("bad-document.svg");
     const std::string page = Scratch("bad-document.html");
     int number = 0;

@@ -194,7 +194,7 @@ void CompareGroups(const DiffSide& oldSide, const DiffSide& newSide, RegionChang
 
 Diff Compare(const DiffSide& oldSide, const DiffSide& newSide, MatchBy match) {
     Pairing pairing = Pair(oldSide, newSide, match);
-    Diff diff{match, {}, {}, {}, std::move(pairing.ambiguous), {}};
+    Diff diff{match, {}, {}, {}, std::move(pairing.ambiguous), {}, {}};
     std::map<uint64_t, DimensionCounts> counts{{0, {}}, {1, {}}, {2, {}}, {3, {}}};
     for (std::size_t region = 0; region < oldSide.arrays.count; ++region) {
         if (pairing.newOfOld[region] == kUnmatched) {
@@ -229,6 +229,7 @@ Diff Compare(const DiffSide& oldSide, const DiffSide& newSide, MatchBy match) {
         }
     }
     diff.counts.assign(counts.begin(), counts.end());
+    diff.partners = std::move(pairing.newOfOld);
     return diff;
 }
 

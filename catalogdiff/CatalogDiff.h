@@ -93,6 +93,8 @@ struct Diff {
     // Dimension by dimension, ascending: a removed region counts under its old dimension, every
     // other under its new one.
     std::vector<std::pair<uint64_t, DimensionCounts>> counts;
+    // For each old position, the new position paired with it, or -1 for a removed region.
+    std::vector<int64_t> partners;
 
     bool Differs() const { return !removed.empty() || !added.empty() || !changed.empty(); }
 };

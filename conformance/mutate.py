@@ -150,6 +150,17 @@ MUTANTS = [
         ],
     ),
     (
+        "catalog-iterator-stuck",
+        "IT-5",
+        "model/RegionCatalog.cpp",
+        [
+            (
+                "        if (started) {\n            ++current;\n        } else {",
+                "        if (started) {\n        } else {",
+            )
+        ],
+    ),
+    (
         "position-per-call",
         "IT-3",
         "model/Region.h",
@@ -256,7 +267,7 @@ def build(build_dir):
 
 def run_kit(kit, library):
     run = subprocess.run(
-        [kit, "--json", "--level", "sound", "--timeout", "20", library],
+        [kit, "--json", "--level", "sound", "--timeout", "10", library],
         capture_output=True,
         text=True,
     )

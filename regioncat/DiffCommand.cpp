@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <CLI/CLI.hpp>
@@ -18,8 +19,12 @@
 #include <regioncatalog/RegionTreeBuilder.h>
 
 #include "CatalogDiff.h"
+#include "CatalogRegions.h"
 #include "DocumentModel.h"
+#include "DotRunner.h"
+#include "DotText.h"
 #include "GmshModel.h"
+#include "GraphOutput.h"
 #include "InputChecks.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
@@ -38,6 +43,13 @@ struct DiffOptions {
     std::size_t width = 0;  // 0: unlimited
     bool verbose = false;
     double timeout = kDefaultReadTimeout;
+    bool dot = false;
+    std::string svgPath;
+    std::size_t maxNodes = kDefaultMaxNodes;
+    double layoutTimeout = kDefaultLayoutTimeout;
+
+    bool DrawsPicture() const { return dot || !svgPath.empty(); }
+    std::string PictureOption() const { return !svgPath.empty() ? "--svg" : "--dot"; }
 };
 
 // One side, read and kept: the catalog's arrays borrow its regions, whose entities are the source's.
@@ -62,6 +74,7 @@ public:
     }
 
     CatalogDiff::DiffSide Side() const { return {*arrays, entities, file}; }
+    RegionCatalogHandle Catalog() const { return model->Catalog(); }
 
 private:
     CatalogSource source;
@@ -203,6 +216,76 @@ void WriteDiffTable(std::ostream& out, const CatalogDiff::Diff& diff, const Cata
     out << (diff.Differs() ? "different\n" : "the same\n");
 }
 
+// The picture of the changes: each added and changed region of NEW with the regions that bound it
+// and those it bounds there, and each removed region of OLD, linked to the partners in NEW of its
+// bounding regions. Each node says what happened to it in a word after its id, and in colour.
+class ChangePicture {
+public:
+    ChangePicture(const CatalogDiff::Diff& diff, const ReadSide& oldRead, const ReadSide& newRead)
+        : oldRegions(oldRead.Catalog()), newRegions(newRead.Catalog()) {
+        const CatalogDiff::DiffSide oldSide = oldRead.Side(), newSide = newRead.Side();
+        std::map<int64_t, std::string> marked;  // new id: the word
+        for (std::size_t region : diff.added) marked[newSide.arrays.ids[region]] = "added";
+        for (const CatalogDiff::RegionChange& change : diff.changed)
+            marked[newSide.arrays.ids[change.newRegion]] = "changed";
+        std::map<int64_t, const CatalogRegion*> shownNew;
+        for (const auto& [id, word] : marked) {
+            const CatalogRegion* region = newRegions.Find(id);
+            shownNew.emplace(id, region);
+            for (int64_t neighbour : region->bounding) shownNew.emplace(neighbour, newRegions.Find(neighbour));
+            for (int64_t neighbour : region->bounded) shownNew.emplace(neighbour, newRegions.Find(neighbour));
+        }
+        // Old ids seen from NEW: a paired region's partner, a removed region's copy apart from every new id.
+        std::unordered_map<int64_t, int64_t> newIdOfOld;
+        for (std::size_t k = 0; k < oldSide.arrays.count; ++k) {
+            const int64_t partner = diff.partners[k];
+            newIdOfOld[oldSide.arrays.ids[k]] =
+                partner < 0 ? kRemovedIds + oldSide.arrays.ids[k] : newSide.arrays.ids[partner];
+        }
+        copies.reserve(shownNew.size() + diff.removed.size());
+        for (const auto& [id, region] : shownNew) {
+            copies.push_back(*region);
+            auto word = marked.find(id);
+            if (word != marked.end()) Mark(copies.back(), word->second);
+        }
+        for (std::size_t region : diff.removed) {
+            CatalogRegion copy = *oldRegions.Find(oldSide.arrays.ids[region]);
+            copy.id += kRemovedIds;
+            for (int64_t& bounding : copy.bounding) bounding = newIdOfOld.at(bounding);
+            copy.bounded.clear();
+            copies.push_back(std::move(copy));
+            Mark(copies.back(), "removed");
+        }
+    }
+
+    std::size_t Size() const { return copies.size(); }
+
+    std::string Dot() const {
+        std::vector<const CatalogRegion*> shown;
+        for (const CatalogRegion& copy : copies) shown.push_back(&copy);
+        std::string graph = DotGraph(shown);
+        graph.erase(graph.rfind('}'));
+        return graph + colours + "}\n";
+    }
+
+private:
+    // Above every 32-bit id: no removed region's copy meets a region of NEW.
+    static constexpr int64_t kRemovedIds = int64_t{1} << 40;
+
+    void Mark(CatalogRegion& region, const std::string& word) {
+        static const std::map<std::string, std::string> kColours{
+            {"added", "#1a7f37"}, {"changed", "#9a6700"}, {"removed", "#cf222e"}};
+        region.name += " " + word;
+        colours += "  " + DotQuoted(region.name) + " [color=\"" + kColours.at(word) + "\", penwidth=2" +
+                   (word == "removed" ? ", style=dashed" : "") + "];\n";
+    }
+
+    CatalogRegions oldRegions;
+    CatalogRegions newRegions;
+    std::vector<CatalogRegion> copies;
+    std::string colours;
+};
+
 std::string StrictRefusal(const CatalogDiff::Diff& diff, const CatalogDiff::DiffSide& oldSide,
                           const CatalogDiff::DiffSide& newSide) {
     std::ostringstream message;
@@ -229,6 +312,10 @@ const char kDiffFooter[] =
     "--json: {old, new, match, differ, removed, added, changed, ambiguous, counts}; the JSON Schema is\n"
     "installed as share/regioncat/diff.schema.json beside bin/.\n"
     "\n"
+    "Pictures (--dot, --svg) show each added and changed region of NEW with its neighbours there, and\n"
+    "each removed region of OLD linked to the partners of its bounding regions; each node says added,\n"
+    "changed or removed after its id, in colour too. Above --max-nodes regions they are refused.\n"
+    "\n"
     "Exit status as diff(1): 0 the same, 1 different, 2 trouble (a file that cannot be read, a usage\n"
     "error, ambiguity refused by --strict).";
 
@@ -242,12 +329,22 @@ int RunDiffCommand(int argc, char** argv) {
     app.footer(kDiffFooter);
     app.allow_windows_style_options(false);
     DiffOptions options;
-    std::string match = "id", widthText, timeoutText;
+    std::string match = "id", widthText, timeoutText, maxNodesText, layoutTimeoutText;
     app.add_option("old", options.oldFile, "The old side: a model file or a catalog document (.json)")->required();
     app.add_option("new", options.newFile, "The new side: a model file or a catalog document (.json)")->required();
     app.add_option("--match", match, "Pair regions by id (default), tag or name")->type_name("id|tag|name");
     app.add_flag("--strict", options.strict, "Refuse keys that several regions hold on a side (exit status 2)");
     app.add_flag("--json", options.json, "Write the diff as one JSON document instead of the table");
+    app.add_flag("--dot", options.dot, "Write the Graphviz graph (DOT) of the changes instead of the table");
+    app.add_option("--svg", options.svgPath, "Also draw the changes into FILE as SVG, with Graphviz's dot (from PATH)")
+        ->type_name("FILE");
+    CLI::Option* maxNodes =
+        app.add_option("--max-nodes", maxNodesText, "Refuse a picture of more than N regions (default 200)")
+            ->type_name("N");
+    CLI::Option* layoutTimeout =
+        app.add_option("--layout-timeout", layoutTimeoutText,
+                       "Stop dot and fail when --svg's layout takes longer than S seconds (default 60)")
+            ->type_name("S");
     CLI::Option* width =
         app.add_option("--width", widthText, "Fit the table into N columns (at least 40)")->type_name("N");
     CLI::Option* timeout = app.add_option("--timeout", timeoutText,
@@ -263,7 +360,18 @@ int RunDiffCommand(int argc, char** argv) {
         const auto by = matches.find(match);
         if (by == matches.end()) throw UsageError("--match must be id, tag or name, not \"" + match + "\"");
         options.match = by->second;
-        if (width->count() > 0 && options.json) throw UsageError("--width sets the table's width: not with --json");
+        if (options.json && options.dot) throw UsageError("--json and --dot each replace the table: give one");
+        if (width->count() > 0 && (options.json || options.dot)) {
+            throw UsageError("--width sets the table's width: not with --json or --dot");
+        }
+        if (maxNodes->count() > 0 && !options.DrawsPicture()) {
+            throw UsageError("--max-nodes limits a picture: give --dot or --svg FILE");
+        }
+        if (maxNodes->count() > 0) options.maxNodes = ParseWholeNumber("--max-nodes", maxNodesText, 1, kLargestPicture);
+        if (layoutTimeout->count() > 0 && options.svgPath.empty()) {
+            throw UsageError("--layout-timeout limits how long dot may draw --svg: give --svg FILE");
+        }
+        if (layoutTimeout->count() > 0) options.layoutTimeout = ParseSeconds("--layout-timeout", layoutTimeoutText);
         options.width = width->count() > 0 ? ParseWholeNumber("--width", widthText, kMinimumTableWidth, kWidestTable)
                                            : DefaultTableWidth();
         if (timeout->count() > 0) options.timeout = ParseSeconds("--timeout", timeoutText);
@@ -280,6 +388,13 @@ int RunDiffCommand(int argc, char** argv) {
     Progress progress;
     std::string reading = options.oldFile;
     try {
+        std::string dotProgram;
+        if (!options.svgPath.empty()) {
+            CheckOutputsApart({{"the old side", options.oldFile}, {"the new side", options.newFile}},
+                              {{"--svg", options.svgPath}});
+            CheckOutputPath(options.svgPath);
+            dotProgram = FindDotProgram();
+        }
         ReadSide oldRead(options.oldFile, options, progress);
         reading = options.newFile;
         ReadSide newRead(options.newFile, options, progress);
@@ -292,8 +407,23 @@ int RunDiffCommand(int argc, char** argv) {
             std::cerr << "regioncat diff: " << StrictRefusal(diff, oldSide, newSide) << "\n";
             return kTrouble;
         }
+        // The picture first: a picture that cannot be made leaves stdout empty.
+        std::string graph;
+        if (options.DrawsPicture()) {
+            const ChangePicture picture(diff, oldRead, newRead);
+            if (picture.Size() > options.maxNodes) {
+                throw UsageError(options.PictureOption() + ": the changes and their neighbours are " +
+                                 std::to_string(picture.Size()) + " regions, more than --max-nodes " +
+                                 std::to_string(options.maxNodes) + " (at most " + std::to_string(kLargestPicture) +
+                                 "); the table and --json list every change");
+            }
+            graph = picture.Dot();
+        }
+        if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram, options.layoutTimeout);
         progress.ClearForOutput();
-        if (options.json) {
+        if (options.dot) {
+            std::cout << graph;
+        } else if (options.json) {
             std::cout << CatalogDiff::DiffJsonText(diff, oldSide, newSide);
         } else {
             WriteDiffTable(std::cout, diff, oldSide, newSide, options.width);
@@ -305,6 +435,9 @@ int RunDiffCommand(int argc, char** argv) {
             return kTrouble;
         }
         return diff.Differs() ? kDifferent : kSame;
+    } catch (const UsageError& error) {
+        progress.Interrupt();
+        std::cerr << "regioncat diff: " << error.what() << " (see regioncat diff --help)\n";
     } catch (const ModelReadError& error) {
         progress.Interrupt();
         std::cerr << "regioncat diff: " << error.what() << "\n";

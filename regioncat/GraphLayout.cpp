@@ -318,8 +318,8 @@ std::string PositionedGraph(const std::vector<const CatalogRegion*>& regions) {
         std::stable_sort(ends[n].begin(), ends[n].end(),
                          [&](std::size_t a, std::size_t b) { return otherX(a) < otherX(b); });
         for (std::size_t k = 0; k < ends[n].size(); ++k) {
-            double place = 0.6 * ((static_cast<double>(k) + 0.5) / static_cast<double>(ends[n].size()) - 0.5);
-            (edges[ends[n][k]].tail == n ? edges[ends[n][k]].tailPlace : edges[ends[n][k]].headPlace) = place;
+            double across = 0.6 * ((static_cast<double>(k) + 0.5) / static_cast<double>(ends[n].size()) - 0.5);
+            (edges[ends[n][k]].tail == n ? edges[ends[n][k]].tailPlace : edges[ends[n][k]].headPlace) = across;
         }
     }
     EdgeRouter router(nodes, rows);

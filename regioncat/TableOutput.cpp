@@ -173,19 +173,20 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     if (named) columns.push_back({"entity name", false});
     if (grouped) columns.push_back({"physical groups", false});
 
-    std::vector<std::vector<std::string>> rows;
-    rows.reserve(regions.size());
-    for (const CatalogRegion* region : regions) {
-        std::vector<std::string> row{std::to_string(region->id), std::to_string(region->dimension),
-                                     TagText(*region->entity), IdsText(region->bounding), IdsText(region->bounded)};
-        if (named) row.push_back(ShownText(region->entity->name));
-        if (grouped) row.push_back(PhysicalGroupsText(*region->entity));
-        rows.push_back(std::move(row));
-    }
+    // A row's cells are made twice, to measure the columns and to write them, rather than kept for
+    // every region: a catalog of millions would hold its table twice over.
+    auto cellsOf = [named, grouped](const CatalogRegion& region) {
+        std::vector<std::string> row{std::to_string(region.id), std::to_string(region.dimension),
+                                     TagText(*region.entity), IdsText(region.bounding), IdsText(region.bounded)};
+        if (named) row.push_back(ShownText(region.entity->name));
+        if (grouped) row.push_back(PhysicalGroupsText(*region.entity));
+        return row;
+    };
 
     std::vector<std::size_t> natural;
     for (const Column& column : columns) natural.push_back(DisplayWidth(column.heading));
-    for (const std::vector<std::string>& row : rows) {
+    for (const CatalogRegion* region : regions) {
+        const std::vector<std::string> row = cellsOf(*region);
         for (std::size_t i = 0; i < row.size(); ++i) natural[i] = std::max(natural[i], DisplayWidth(row[i]));
     }
     std::vector<std::size_t> floors;
@@ -221,7 +222,7 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
             return r->entity->tag && r->id == 4 * static_cast<int64_t>(*r->entity->tag) + r->entity->dimension;
         }))
         WriteWrapped(out, "id = 4 × tag + dim", width);
-    for (const std::vector<std::string>& row : rows) writeRow(row);
+    for (const CatalogRegion* region : regions) writeRow(cellsOf(*region));
 }
 
 std::string CountOf(std::size_t count, const char* singular, const char* plural) {

@@ -39,7 +39,7 @@ def to_json(
 
     Regions come in catalog order, one a line, each with its id, dimension and bounding regions (in
     their order), and `data` when the region's data is JSON-able and not None. The text is written
-    by regioncat's JSON writer, each region's data by json.dumps."""
+    by the JSON writer that regioncat shares, each region's data by json.dumps."""
     text = _core._document_text(catalog, _data_text)
     if path_or_file is None:
         return text

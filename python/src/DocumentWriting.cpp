@@ -1,4 +1,4 @@
-// Catalog.to_json's document, written by the JSON writer of regioncat's --json: ids, dimensions and
+// Catalog.to_json's document, written by the JSON writer that regioncat's --json uses too: ids, dimensions and
 // bounding regions straight from the catalog's arrays, each region's data as the package's dumps
 // answers it.
 #include <string>

@@ -1,9 +1,10 @@
 # Builds the explorer page's template into a C++ source: the page of explorer.html with its style,
 # the graph libraries (read from node_modules, after a comment holding their licence notices: a
-# minified library may carry none of its own) and its script inline, cut at the two places that
-# regioncat fills in at run time, each part a byte array.
+# minified library may carry none of its own), the layout worker's script and its own script inline,
+# cut at the two places that regioncat fills in at run time, each part a byte array.
 #   cmake -DTEMPLATE=explorer.html -DSTYLE=explorer.css -DSCRIPT=explorer.js
-#         -DLIBRARIES="a.min.js|b.min.js" -DNOTICES=THIRD-PARTY-NOTICES -DOUTPUT=ExplorerPage.cpp -P embed-page.cmake
+#         -DLIBRARIES="a.min.js|b.min.js" -DWORKER=worker.min.js -DNOTICES=THIRD-PARTY-NOTICES
+#         -DOUTPUT=ExplorerPage.cpp -P embed-page.cmake
 
 # Text that would end its element early, or change how the parser reads the rest, must not be inside.
 function(read_inline_text path closing_tag variable)
@@ -33,6 +34,7 @@ endfunction()
 file(READ ${TEMPLATE} page)
 read_inline_text(${STYLE} style style)
 read_inline_text(${SCRIPT} script script)
+read_inline_text(${WORKER} script worker)
 read_inline_text(${NOTICES} script notices)
 string(FIND "${notices}" "*/" comment_end)
 if(NOT comment_end EQUAL -1)
@@ -46,6 +48,7 @@ foreach(library ${LIBRARIES})
 endforeach()
 replace_once(@EXPLORER_STYLE@ "${style}" page)
 replace_once(@GRAPH_LIBRARIES@ "${libraries}" page)
+replace_once(@LAYOUT_WORKER@ "${worker}" page)
 replace_once(@EXPLORER_SCRIPT@ "${script}" page)
 
 # Byte offsets of the run-time fill-ins; the page is read back as bytes from a file of its own.

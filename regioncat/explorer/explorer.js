@@ -15,18 +15,28 @@
   // Lists of ids and of groups stop there: beyond it a list is no help.
   const listedAtMost = 1000;
   const largestShown = 10;
+  const suggestedAtMost = 12;
   // Three steps reach from a volume down to points and from a point up to volumes.
   const deepest = 3;
-  // The page opens on the whole model when, fitted to the view, its labels read (10 px at this
-  // zoom is 7 px on screen); else on the summary, and the model is drawn whole on request. At
-  // 1280×800, of Gmsh's tutorials t13 (36 regions) and t4 (47) open whole, t15 (43, fitted at 0.61),
-  // t2 (66) and t5 (185) on the summary: below 0.7 the labels no longer read in screenshots.
-  const readableZoom = 0.7;
+  // The page opens on the whole model up to this many regions (Gmsh's tutorials t13, 36 regions, and
+  // t4, 47, open whole; t2, 66, and t5, 185, on the summary), decided by the counts alone; larger
+  // models are drawn whole on request.
+  const opensWholeAtMost = 50;
   const zoomStep = 1.25;
-  // Labels: font sizes in px, the width a name's lines wrap at (at the largest size), the widest node.
-  const labelFont = {largest: 10, smallest: 7, lineHeight: 1.2, nameWidth: 150, widestNode: 240};
-  // The layout's gaps in px: between columns, between the rows of a dimension, between dimensions.
-  const grid = {columnGap: 28, rowGap: 30, bandGap: 56};
+  // Labels: font sizes in px, the width a name's lines wrap at (at the largest size), the widest node;
+  // on screen, the size below which a label is hidden, which the opening zoom never goes below, and
+  // the size a small drawing is enlarged to at most.
+  const labelFont = {largest: 10, smallest: 8, lineHeight: 1.2, nameWidth: 150, widestNode: 240,
+    readableOnScreen: 9, largestOnScreen: 15};
+  // The layout's gaps in px: between nodes of a layer, between layers, between an edge and a node,
+  // between edges, between blocks that share no edge.
+  const layoutGaps = {node: 24, layer: 64, edgeNode: 14, edge: 8, component: 48};
+  // A layout that takes longer is stopped: the drawing asked for is too large to read anyway.
+  const layoutBudgetSeconds = 60;
+  // Up to this many regions the layout tries harder to cross fewer edges (t5 whole, 185 regions,
+  // takes 1 s); above, a tenth of the tries.
+  const thoroughAtMost = 300;
+  const elementsPerSlice = 1000;
   // The graph's keys act on what is drawn; the summary has nothing to zoom.
   const graphKeys = {
     '+': () => zoomBy(zoomStep),
@@ -158,27 +168,65 @@
       shown.physicalGroups.some((group) => group.dimension + ':' + group.tag === state.groupFilter);
   }
 
-  // An id, dim:tag, or a name: an entity's (whole, or the last part of a path) or a physical group's,
-  // compared without case.
-  function find(text) {
-    if (/^-?\d+$/.test(text)) {
-      const id = Number(text);
-      return index.regions.has(id) ? {ids: [id]} : {problem: 'No region ' + text + '.'};
-    }
+  // One region as the labels and the details write it: an id ("47", "#47"), dim:tag ("3:7") or a
+  // kind and tag ("surface 2"); undefined when the text is none of these.
+  function findOne(text) {
+    const id = /^#?(-?\d+)$/.exec(text);
+    if (id) return index.regions.has(Number(id[1])) ? {id: Number(id[1])} : {problem: 'No region ' + id[1] + '.'};
     const dimensionTag = /^(\d+)\s*:\s*(-?\d+)$/.exec(text);
-    if (dimensionTag) {
-      const id = index.byDimensionTag.get(Number(dimensionTag[1]) + ':' + Number(dimensionTag[2]));
-      if (id !== undefined) return {ids: [id]};
-      return {problem: 'No ' + kindOf(Number(dimensionTag[1])) + ' of tag ' + dimensionTag[2] + '.'};
-    }
-    const key = text.toLowerCase();
+    const kindTag = /^(point|curve|surface|volume)\s+(-?\d+)$/i.exec(text);
+    if (!dimensionTag && !kindTag) return undefined;
+    const dimension = dimensionTag ? Number(dimensionTag[1]) : kinds.indexOf(kindTag[1].toLowerCase());
+    const tag = Number((dimensionTag || kindTag)[2]);
+    const found = index.byDimensionTag.get(dimension + ':' + tag);
+    return found === undefined ? {problem: 'No ' + kindOf(dimension) + ' of tag ' + tag + '.'} : {id: found};
+  }
+
+  // Regions whose entity name holds the text, and groups whose name does, compared without case: whole
+  // names first (an entity's, or the last part of a path; a group's), else any part of a name.
+  function findNamed(key) {
     const named = index.byEntityName.get(key) || [];
     const namedGroups = index.groupsByName.get(key) || [];
+    if (named.length || namedGroups.length) return {named, namedGroups};
+    return {
+      named: model.regions.filter((shown) => shown.entityName && shown.entityName.toLowerCase().includes(key))
+        .map((shown) => shown.id),
+      namedGroups: [...index.groups.values()].filter((group) => group.name && group.name.toLowerCase().includes(key)),
+    };
+  }
+
+  // Ids and the labels' forms, several at once (apart by spaces or commas), or a name.
+  function find(text) {
+    const single = findOne(text);
+    if (single) return single.problem ? single : {ids: [single.id]};
+    const pieces = text.split(/[\s,]+/).filter(Boolean);
+    const several = pieces.map(findOne);
+    if (pieces.length > 1 && several.every(Boolean)) {
+      const problems = several.filter((found) => found.problem);
+      if (problems.length) return {problem: problems.map((found) => found.problem).join(' ')};
+      return {ids: [...new Set(several.map((found) => found.id))]};
+    }
+    const {named, namedGroups} = findNamed(text.toLowerCase());
     if (named.length === 0 && namedGroups.length === 0) return {problem: 'Nothing is named "' + text + '".'};
     if (named.length === 0 && namedGroups.length === 1) return {ids: namedGroups[0].members, group: namedGroups[0]};
     const ids = new Set(named);
     for (const group of namedGroups) for (const id of group.members) ids.add(id);
     return {ids: [...ids].sort((a, b) => a - b)};
+  }
+
+  // Names that hold what is typed so far, entities' and groups', for the search box's suggestions.
+  function suggestions(text) {
+    const key = text.trim().toLowerCase();
+    if (key.length < 2) return [];
+    const names = new Set();
+    for (const group of index.groups.values()) {
+      if (group.name && group.name.toLowerCase().includes(key)) names.add(group.name);
+    }
+    for (const shown of model.regions) {
+      if (names.size >= suggestedAtMost) break;
+      if (shown.entityName && shown.entityName.toLowerCase().includes(key)) names.add(shown.entityName);
+    }
+    return [...names].slice(0, suggestedAtMost);
   }
 
   // -- Labels --------------------------------------------------------------------------------------
@@ -283,16 +331,19 @@
           'label': 'data(label)', 'text-wrap': 'wrap', 'text-max-width': 'data(width)', 'text-valign': 'center',
           'text-halign': 'center', 'font-family': fontFamily, 'font-size': 'data(fontSize)',
           'line-height': labelFont.lineHeight,
-          'color': '#fff', 'width': 'data(width)', 'height': 'data(height)', 'border-width': 0}},
+          'color': '#fff', 'width': 'data(width)', 'height': 'data(height)', 'border-width': 0,
+          'min-zoomed-font-size': labelFont.readableOnScreen}},
         ...palette.map((colour, dimension) => ({selector: 'node.dimension-' + dimension,
           style: {'background-color': colour, 'shape': shapes[dimension]}})),
         {selector: 'node.selected',
           style: {'border-width': 4, 'border-color': cssProperty('--ink'), 'font-weight': 'bold'}},
-        {selector: 'edge', style: {'width': 1.2, 'line-color': cssProperty('--edge'), 'curve-style': 'straight',
-          'edge-distances': 'endpoints'}},
-        {selector: 'edge.routed', style: {'curve-style': 'segments'}},
-        {selector: 'edge.touches-selection', style: {'width': 2, 'line-color': cssProperty('--edge-selected')}},
-        {selector: '.anchor', style: {'opacity': 0, 'events': 'no', 'width': 1, 'height': 1}},
+        {selector: 'edge', style: {'width': 1.2, 'line-color': cssProperty('--edge'), 'curve-style': 'straight'}},
+        {selector: 'edge.routed', style: {'source-endpoint': 'data(sourceEndpoint)',
+          'target-endpoint': 'data(targetEndpoint)'}},
+        {selector: 'edge.bent', style: {'curve-style': 'segments', 'edge-distances': 'endpoints',
+          'segment-weights': 'data(weights)', 'segment-distances': 'data(distances)'}},
+        {selector: 'edge.focused', style: {'width': 2.5, 'line-color': cssProperty('--edge-selected')}},
+        {selector: '.faded', style: {'opacity': 0.2}},
       ],
     });
     made.on('tap', 'node', (event) => selectRegions([Number(event.target.data('region'))], 'graph'));
@@ -300,222 +351,260 @@
     made.on('mouseover', 'node', (event) => {
       dom.graph.style.cursor = 'pointer';
       dom.graph.title = regionTitle(region(event.target.data('region')));
+      focusOn(event.target);
     });
-    made.on('mouseout', 'node', () => {
+    const leave = () => {
       dom.graph.style.cursor = '';
       dom.graph.title = '';
-    });
+      focusOn(made.nodes('.selected'));
+    };
+    made.on('mouseout', 'node', leave);
+    // The graph sees no mouseout when the pointer leaves it from a node.
+    dom.graph.addEventListener('mouseleave', leave);
     return made;
   }
 
-  // Dagre ranks a node by the longest path above it; invisible anchors, one per dimension, hold every
-  // node that nothing drawn bounds in the rank of its dimension, so that layers stay dimensions.
-  function anchorElements(drawn) {
-    const drawnDimensions = [...new Set(drawn.map((shown) => shown.dimension))].sort((a, b) => b - a);
-    if (drawnDimensions.length < 2) return [];
-    const top = drawnDimensions[0];
-    const bottom = drawnDimensions[drawnDimensions.length - 1];
-    const elements = [];
-    for (let dimension = top; dimension >= bottom; dimension--) {
-      elements.push({group: 'nodes', data: {id: 'anchor' + dimension}, classes: 'anchor'});
-      if (dimension < top) {
-        elements.push({group: 'edges', data: {source: 'anchor' + (dimension + 1), target: 'anchor' + dimension},
-          classes: 'anchor'});
-      }
-    }
+  // The layered layout runs in a worker of its own, made from the page's copy of the layout library,
+  // so that a large drawing never holds the page. Layers are dimensions, from volumes at the top
+  // down to points; within them the layout orders nodes to cross few edges, and routes an edge that
+  // spans layers through the gaps it keeps free for it.
+  function layoutRequest(drawn, labels) {
+    const top = Math.max(...drawn.map((shown) => shown.dimension));
     const drawnIds = new Set(drawn.map((shown) => shown.id));
-    for (const shown of drawn) {
-      const boundedDrawn = shown.boundedRegions.some((id) => drawnIds.has(id));
-      if (shown.dimension < top && !boundedDrawn) {
-        elements.push({group: 'edges', data: {source: 'anchor' + (shown.dimension + 1), target: String(shown.id)},
-          classes: 'anchor'});
-      } else if (shown.dimension === top) {
-        elements.push({group: 'edges', data: {source: String(shown.id), target: 'anchor' + (top - 1)},
-          classes: 'anchor'});
-      }
-    }
-    return elements;
-  }
-
-  // The fit of a width × height drawing in the view: the zoom that fitting it would take.
-  function fitZoom(width, height) {
-    return Math.min(dom.graph.clientWidth / Math.max(width, 1), dom.graph.clientHeight / Math.max(height, 1));
-  }
-
-  // Dagre's order within each dimension of one connected block, placed on a grid of equal columns: a
-  // dimension takes as many rows as make the block the view's shape. Rows hold one dimension each
-  // and every node of a row the same height, so that the gaps between rows and between columns hold
-  // no node. Places are relative to the block's top left corner.
-  function gridPlan(nodes) {
-    const bands = new Map();
-    nodes.forEach((node) => addTo(bands, node.data('dimension'), node));
-    const topDown = [...bands.keys()].sort((a, b) => b - a);
-    const columnWidth = grid.columnGap + Math.max(...nodes.map((node) => node.outerWidth()));
-    const bandHeight = new Map(topDown.map((dimension) =>
-      [dimension, Math.max(...bands.get(dimension).map((node) => node.outerHeight()))]));
-    const widest = Math.max(...[...bands.values()].map((band) => band.length));
-    const heightWith = (columns) => topDown.reduce((sum, dimension) => {
-      const rows = Math.ceil(bands.get(dimension).length / columns);
-      return sum + rows * bandHeight.get(dimension) + (rows - 1) * grid.rowGap;
-    }, (topDown.length - 1) * grid.bandGap);
-    let columns = 1;
-    for (let tried = 2; tried <= widest; tried++) {
-      if (fitZoom(tried * columnWidth, heightWith(tried)) > fitZoom(columns * columnWidth, heightWith(columns))) {
-        columns = tried;
-      }
-    }
-    const rows = [];
-    const places = [];
-    let top = 0;
-    for (const dimension of topDown) {
-      const band = bands.get(dimension).sort((a, b) => a.position('x') - b.position('x'));
-      const height = bandHeight.get(dimension);
-      for (let first = 0; first < band.length; first += columns) {
-        const members = band.slice(first, first + columns);
-        // Whole columns of offset keep a short row centred on the same grid.
-        const offset = Math.floor((columns - members.length) / 2);
-        members.forEach((node, place) => {
-          places.push({node: node, x: (offset + place + 0.5) * columnWidth, y: top + height / 2, row: rows.length});
-        });
-        rows.push({top: top, bottom: top + height});
-        top += height + (first + columns < band.length ? grid.rowGap : grid.bandGap);
-      }
-    }
-    return {rows, places, columnWidth, width: columns * columnWidth, height: top - grid.bandGap};
-  }
-
-  // Blocks that share no edge (an assembly's parts) are laid out each on its own grid and set side
-  // by side in shelves, as many to a shelf as fit the view best; edges never leave their block.
-  function placeBlocks(nodes) {
-    const plans = nodes.union(nodes.connectedEdges()).components().map((block) => gridPlan(block.nodes()))
-      .sort((a, b) => b.height - a.height);
-    const shelvesOf = (perShelf) => {
-      const shelves = [];
-      for (let first = 0; first < plans.length; first += perShelf) shelves.push(plans.slice(first, first + perShelf));
-      return shelves;
-    };
-    const sizeOf = (shelves) => ({
-      width: Math.max(...shelves.map((shelf) => shelf.reduce((sum, plan) => sum + plan.width, 0))),
-      height: shelves.reduce((sum, shelf) => sum + Math.max(...shelf.map((plan) => plan.height)), 0) +
-        (shelves.length - 1) * grid.bandGap,
-    });
-    let best = shelvesOf(plans.length);
-    for (let perShelf = plans.length - 1; perShelf >= 1; perShelf--) {
-      const shelves = shelvesOf(perShelf);
-      const [size, bestSize] = [sizeOf(shelves), sizeOf(best)];
-      if (fitZoom(size.width, size.height) > fitZoom(bestSize.width, bestSize.height)) best = shelves;
-    }
-    let top = 0;
-    for (const shelf of best) {
-      let left = 0;
-      for (const plan of shelf) {
-        const rows = plan.rows.map((row) => ({top: top + row.top, bottom: top + row.bottom}));
-        const block = {left: left, columnWidth: plan.columnWidth, rows: rows};
-        for (const place of plan.places) {
-          place.node.position({x: left + place.x, y: top + place.y});
-          place.node.scratch('place', {block: block, row: place.row});
-        }
-        left += plan.width;
-      }
-      top += Math.max(...shelf.map((plan) => plan.height)) + grid.bandGap;
-    }
-  }
-
-  // Edges between neighbouring rows are straight, from the bottom of one row to the top of the next:
-  // they stay in the gap between them. Any other edge runs along the gap below its upper end, down
-  // the gap between two columns, and along the gap above its lower end. Small offsets, one per edge,
-  // keep edges that share a gap apart.
-  function routeEdges(edges) {
-    edges.forEach((edge, number) => {
-      const source = edge.source();
-      const target = edge.target();
-      const {block, row: sourceRow} = source.scratch('place');
-      const targetRow = target.scratch('place').row;
-      const downward = sourceRow <= targetRow;
-      const upper = downward ? source : target;
-      const lower = downward ? target : source;
-      const upperRow = block.rows[Math.min(sourceRow, targetRow)];
-      const lowerRow = block.rows[Math.max(sourceRow, targetRow)];
-      const spread = ((number % 5) - 2) * 3;
-      const start = {x: upper.position('x'), y: upperRow.bottom};
-      let points;
-      let end;
-      if (Math.abs(sourceRow - targetRow) === 1) {
-        end = {x: lower.position('x'), y: lowerRow.top};
-        points = [];
-      } else if (sourceRow === targetRow) {
-        end = {x: lower.position('x'), y: lowerRow.bottom};
-        const below = upperRow.bottom + grid.rowGap / 2 + spread;
-        points = [{x: start.x, y: below}, {x: end.x, y: below}];
-      } else {
-        end = {x: lower.position('x'), y: lowerRow.top};
-        const middle = (start.x + end.x) / 2 - block.left;
-        const corridor = block.left + Math.max(1, Math.round(middle / block.columnWidth)) * block.columnWidth + spread;
-        const below = upperRow.bottom + grid.rowGap / 2 + spread;
-        const above = lowerRow.top - grid.rowGap / 2 + spread;
-        points = [{x: start.x, y: below}, {x: corridor, y: below}, {x: corridor, y: above}, {x: end.x, y: above}];
-      }
-      const [from, to] = downward ? [start, end] : [end, start];
-      // Style values are read from text, which takes no exponent ("1e-15"): rounded, they have none.
-      const px = (value) => Math.round(value * 100) / 100;
-      const path = downward ? points : points.slice().reverse();
-      edge.style({
-        'source-endpoint': px(from.x - source.position('x')) + 'px ' + px(from.y - source.position('y')) + 'px',
-        'target-endpoint': px(to.x - target.position('x')) + 'px ' + px(to.y - target.position('y')) + 'px',
-      });
-      if (path.length === 0) return;
-      // Cytoscape places each bend by its weight along the line between the endpoints and its
-      // distance from that line.
-      const along = {x: to.x - from.x, y: to.y - from.y};
-      const length = Math.hypot(along.x, along.y) || 1;
-      const weights = path.map((point) =>
-        Math.round(10000 * ((point.x - from.x) * along.x + (point.y - from.y) * along.y) / (length * length)) / 10000);
-      const distances = path.map((point) => px(((point.y - from.y) * along.x - (point.x - from.x) * along.y) / length));
-      edge.addClass('routed');
-      edge.style({'segment-weights': weights, 'segment-distances': distances});
-    });
-  }
-
-  function draw(drawn, selectedIds) {
-    const drawnIds = new Set(drawn.map((shown) => shown.id));
-    const labels = nodeLabels(drawn, state.measure);
-    const elements = [];
-    for (const shown of drawn) {
-      const label = labels.get(shown.id);
-      elements.push({group: 'nodes', data: {id: String(shown.id), region: shown.id, dimension: shown.dimension,
-        label: label.text, fontSize: label.size, width: label.width, height: label.height},
-        classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '')});
-    }
+    const thorough = drawn.length <= thoroughAtMost;
+    const edges = [];
     for (const shown of drawn) {
       for (const bounding of shown.boundingRegions) {
         if (!drawnIds.has(bounding)) continue;
-        const touches = selectedIds.has(shown.id) || selectedIds.has(bounding);
-        elements.push({group: 'edges',
-          data: {id: shown.id + '>' + bounding, source: String(shown.id), target: String(bounding)},
-          classes: touches ? 'touches-selection' : ''});
+        edges.push({id: shown.id + '>' + bounding, sources: [String(shown.id)], targets: [String(bounding)]});
       }
     }
-    graph.batch(() => {
-      graph.elements().remove();
-      graph.add(elements);
-      graph.add(anchorElements(drawn));
-    });
-    // Dagre gives the order within each dimension that crosses fewest edges; the grid gives the places.
-    graph.layout({name: 'dagre', rankDir: 'TB', nodeSep: 14, rankSep: 70, edgeSep: 8, fit: false, animate: false})
-      .run();
-    graph.remove('.anchor');
-    // The header's height changes with its controls and messages: the graph's size is read again.
-    graph.resize();
-    graph.batch(() => {
-      placeBlocks(graph.nodes());
-      routeEdges(graph.edges());
-    });
-    fitGraph();
+    return {
+      id: 'root',
+      layoutOptions: {
+        'elk.algorithm': 'layered',
+        'elk.direction': 'DOWN',
+        'elk.edgeRouting': 'POLYLINE',
+        'elk.partitioning.activate': 'true',
+        // The partitions make the layers; above thoroughAtMost, ranking by longest paths keeps them
+        // at a cost that grows slowly (2,081 regions of a box grid: 15 s, where the network simplex
+        // passes a minute), and the order within layers is tried less hard.
+        'elk.layered.layering.strategy': thorough ? 'NETWORK_SIMPLEX' : 'LONGEST_PATH',
+        'elk.layered.thoroughness': thorough ? '10' : '1',
+        'elk.spacing.nodeNode': String(layoutGaps.node),
+        'elk.layered.spacing.nodeNodeBetweenLayers': String(layoutGaps.layer),
+        'elk.spacing.edgeNode': String(layoutGaps.edgeNode),
+        'elk.layered.spacing.edgeNodeBetweenLayers': String(layoutGaps.edgeNode),
+        'elk.spacing.edgeEdge': String(layoutGaps.edge),
+        'elk.spacing.componentComponent': String(layoutGaps.component),
+        // Blocks that share no edge (an assembly's parts) are packed to the view's shape.
+        'elk.aspectRatio': String(Math.max(dom.graph.clientWidth, 1) / Math.max(dom.graph.clientHeight, 1)),
+      },
+      children: drawn.map((shown) => ({
+        id: String(shown.id), width: labels.get(shown.id).width, height: labels.get(shown.id).height,
+        layoutOptions: {'elk.partitioning.partition': String(top - shown.dimension)},
+      })),
+      edges: edges,
+    };
   }
 
+  function stopLayout() {
+    if (!state.layout) return;
+    state.layout.stop();
+    state.layout = null;
+    dom.cancelLayout.hidden = true;
+    delete dom.graph.dataset.layout;
+  }
+
+  // One layout at a time: a new drawing, Esc or the Cancel button ends the one running, and so does
+  // the time budget. The status line counts the seconds meanwhile.
+  function runLayout(request, placed) {
+    stopLayout();
+    const worker = new Worker(state.layoutWorkerUrl);
+    const started = performance.now();
+    const count = regionsText(request.children.length);
+    const progress = () => say('Laying out ' + count + '… ' +
+      Math.round((performance.now() - started) / 1000) + ' s (Esc cancels)');
+    const ticker = setInterval(progress, 1000);
+    const budget = setTimeout(() => {
+      stopLayout();
+      say('Laying out ' + count + ' took more than ' + layoutBudgetSeconds + ' s and was stopped: ' +
+          'draw less (a smaller depth, the filters, or regioncat --max-nodes).', true);
+    }, layoutBudgetSeconds * 1000);
+    const job = {stop: () => { clearInterval(ticker); clearTimeout(budget); worker.terminate(); }};
+    state.layout = job;
+    dom.graph.dataset.layout = 'running';
+    dom.cancelLayout.hidden = false;
+    progress();
+    worker.onmessage = (event) => {
+      if (state.layout !== job || (event.data.id === 0 && !event.data.error)) return;
+      stopLayout();
+      if (event.data.error) say('The layout failed: ' + String(event.data.error.message || event.data.error), true);
+      else placed(event.data.data);
+    };
+    // The worker knows no algorithm until one is registered; it answers each message in turn.
+    worker.postMessage({id: 0, cmd: 'register', algorithms: ['layered']});
+    worker.postMessage({id: 1, cmd: 'layout', graph: request});
+  }
+
+  function cancelLayout() {
+    if (!state.layout) return;
+    stopLayout();
+    graph.elements().remove();
+    state.drawing = null;
+    say('Layout cancelled: nothing drawn. Draw less (a smaller depth or the filters), or search.', true);
+  }
+
+  // Cytoscape places each bend by its weight along the line between the edge's endpoints and its
+  // distance from that line. Style values are read from text, which takes no exponent ("1e-15"):
+  // rounded, they have none.
+  function bendData(from, to, points) {
+    const along = {x: to.x - from.x, y: to.y - from.y};
+    const length = Math.hypot(along.x, along.y) || 1;
+    const round = (value, scale) => Math.round(value * scale) / scale;
+    return {
+      weights: points.map((point) =>
+        round(((point.x - from.x) * along.x + (point.y - from.y) * along.y) / (length * length), 10000)),
+      distances: points.map((point) =>
+        round(((point.y - from.y) * along.x - (point.x - from.x) * along.y) / length, 100)),
+    };
+  }
+
+  // How far above and below its centre a node's outline is, at dx from the centre: ellipses for
+  // points, hexagons with flat top and bottom for volumes, rectangles otherwise.
+  function outlineHalfHeight(node, dx) {
+    const across = Math.min(1, Math.abs(2 * dx / node.width));
+    const half = node.height / 2;
+    if (node.dimension === 0) return half * Math.sqrt(1 - across * across);
+    if (node.dimension === 3) return across <= 0.5 ? half : half * 2 * (1 - across);
+    return half;
+  }
+
+  // An edge's data as the layout routed it, from the bottom of its source's box to the top of its
+  // target's; where a node's outline is inside its box, a short upright piece joins the two. The
+  // route goes in as data, which the style maps: far faster than a style of each edge's own.
+  function routedEdge(id, source, target, section) {
+    const data = {id: id, source: String(source.id), target: String(target.id)};
+    if (!section) return {group: 'edges', data: data};
+    const start = section.startPoint;
+    const end = section.endPoint;
+    const from = {x: start.x, y: source.y + outlineHalfHeight(source, start.x - source.x)};
+    const to = {x: end.x, y: target.y - outlineHalfHeight(target, end.x - target.x)};
+    const points = [...(section.bendPoints || [])];
+    if (start.y - from.y > 0.5) points.unshift(start);
+    if (to.y - end.y > 0.5) points.push(end);
+    const px = (value) => Math.round(value * 100) / 100 + 'px';
+    data.sourceEndpoint = px(from.x - source.x) + ' ' + px(from.y - source.y);
+    data.targetEndpoint = px(to.x - target.x) + ' ' + px(to.y - target.y);
+    if (points.length === 0) return {group: 'edges', data: data, classes: 'routed'};
+    Object.assign(data, bendData(from, to, points));
+    return {group: 'edges', data: data, classes: 'routed bent'};
+  }
+
+  function draw(drawn, selectedIds, done) {
+    const labels = nodeLabels(drawn, state.measure);
+    graph.elements().remove();
+    state.drawing = null;
+    runLayout(layoutRequest(drawn, labels), (laidOut) => {
+      const places = new Map(laidOut.children.map((node) => [node.id, {id: node.id,
+        x: node.x + node.width / 2, y: node.y + node.height / 2, width: node.width, height: node.height}]));
+      const elements = drawn.map((shown) => {
+        const label = labels.get(shown.id);
+        const place = places.get(String(shown.id));
+        place.dimension = shown.dimension;
+        return {group: 'nodes', data: {id: String(shown.id), region: shown.id, dimension: shown.dimension,
+          label: label.text, fontSize: label.size, width: label.width, height: label.height},
+        position: {x: place.x, y: place.y},
+        classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '')};
+      });
+      for (const edge of laidOut.edges) {
+        const [source, target] = edge.id.split('>');
+        elements.push(routedEdge(edge.id, places.get(source), places.get(target), edge.sections && edge.sections[0]));
+      }
+      const selectedPlaces = drawn.filter((shown) => selectedIds.has(shown.id))
+        .map((shown) => places.get(String(shown.id)));
+      state.drawing = {
+        box: boxAround(places.values()),
+        smallestFont: Math.min(...[...labels.values()].map((label) => label.size)),
+        selectedBox: selectedPlaces.length ? boxAround(selectedPlaces) : null,
+        firstSelectedBox: selectedPlaces.length ? boxAround(selectedPlaces.slice(0, 1)) : null,
+      };
+      fitGraph();
+      addInSlices(elements, () => {
+        focusOn(graph.nodes('.selected'));
+        done();
+      });
+    });
+  }
+
+  // The graph draws what is added before the next slice goes in: the first drawing of thousands of
+  // elements, all at once, would hold the page for a second.
+  function addInSlices(elements, added) {
+    let first = 0;
+    let timer;
+    const job = {stop: () => clearTimeout(timer)};
+    const addSlice = () => {
+      graph.add(elements.slice(first, first + elementsPerSlice));
+      first += elementsPerSlice;
+      if (first < elements.length) {
+        timer = setTimeout(addSlice, 0);
+        return;
+      }
+      stopLayout();
+      added();
+    };
+    state.layout = job;
+    dom.graph.dataset.layout = 'drawing';
+    addSlice();
+  }
+
+  // Hovering or selecting a node brings out it, its edges and its neighbours, and fades the rest:
+  // the regions that the details list are the ones in front.
+  function focusOn(nodes) {
+    graph.batch(() => {
+      graph.elements().removeClass('faded focused');
+      if (nodes.empty()) return;
+      const near = nodes.closedNeighborhood();
+      graph.elements().difference(near).addClass('faded');
+      nodes.connectedEdges().addClass('focused');
+    });
+  }
+
+  // The box around some nodes' places, in the drawing's coordinates.
+  function boxAround(places) {
+    const box = {x1: Infinity, y1: Infinity, x2: -Infinity, y2: -Infinity};
+    for (const place of places) {
+      box.x1 = Math.min(box.x1, place.x - place.width / 2);
+      box.x2 = Math.max(box.x2, place.x + place.width / 2);
+      box.y1 = Math.min(box.y1, place.y - place.height / 2);
+      box.y2 = Math.max(box.y2, place.y + place.height / 2);
+    }
+    return box;
+  }
+
+  // Fitted to the view, but never below the zoom at which the drawing's smallest labels read: a
+  // larger drawing opens at that zoom centred on the selection (or its first node, when the
+  // selection is larger than the view; or on the drawing's top), and the rest is a pan away. The
+  // boxes come from the layout: measuring thousands of labels again would hold the page.
   function fitGraph() {
-    // Room at the top for the zoom controls.
-    graph.fit(graph.elements(), 44);
+    graph.resize();
+    const drawing = state.drawing;
+    if (!drawing) return;
+    const margin = 44;
+    const view = {width: dom.graph.clientWidth, height: dom.graph.clientHeight};
+    const fittedTo = (box) => Math.min(Math.max(view.width - 2 * margin, 1) / Math.max(box.x2 - box.x1, 1),
+      Math.max(view.height - 2 * margin, 1) / Math.max(box.y2 - box.y1, 1));
+    const fitted = fittedTo(drawing.box);
+    const zoom = Math.min(Math.max(fitted, labelFont.readableOnScreen / drawing.smallestFont),
+      labelFont.largestOnScreen / drawing.smallestFont);
+    const centreOn = (box) => ({x: view.width / 2 - zoom * (box.x1 + box.x2) / 2,
+      y: view.height / 2 - zoom * (box.y1 + box.y2) / 2});
+    let pan;
+    if (zoom <= fitted) pan = centreOn(drawing.box);
+    else if (drawing.selectedBox && fittedTo(drawing.selectedBox) >= zoom) pan = centreOn(drawing.selectedBox);
+    else if (drawing.firstSelectedBox) pan = centreOn(drawing.firstSelectedBox);
+    else pan = {x: centreOn(drawing.box).x, y: margin - zoom * drawing.box.y1};
+    graph.viewport({zoom: zoom, pan: pan});
   }
 
   function zoomBy(factor) {
@@ -546,22 +635,27 @@
   function drawnIds() {
     if (state.selection) {
       const ids = [];
-      for (const level of neighbourhoodLevels(state.selection.ids, state.depth)) {
-        if (ids.length + level.length > settings.maxNodes) return {ids: ids.length ? ids : null, truncated: true};
+      const levels = neighbourhoodLevels(state.selection.ids, state.depth);
+      for (const [depth, level] of levels.entries()) {
+        if (ids.length + level.length > settings.maxNodes) {
+          return {ids: ids.length ? ids : null, truncated: true, depth: depth - 1};
+        }
         ids.push(...level);
       }
-      return {ids: ids, truncated: false};
+      return {ids: ids, truncated: false, depth: levels.length - 1};
     }
     return {ids: state.wholeModel ? model.regions.map((shown) => shown.id) : null, truncated: false};
   }
 
   function render() {
-    const {ids, truncated} = drawnIds();
+    const {ids, truncated, depth} = drawnIds();
     const showSummary = ids === null;
     dom.summary.hidden = !showSummary;
     dom.zoomControls.hidden = showSummary;
+    stopLayout();
     if (showSummary) {
       graph.elements().remove();
+      state.drawing = null;
       if (state.selection) {
         say(regionsText(state.selection.ids.length) + ' selected: more than the ' + settings.maxNodes +
             ' drawn at once (regioncat --max-nodes); pick one in the details', true);
@@ -572,13 +666,21 @@
       return;
     }
     const drawn = ids.map(region).filter(shownByFilters);
-    draw(drawn, new Set(state.selection ? state.selection.ids : []));
     const hidden = ids.length - drawn.length;
     let text = state.selection ? state.selection.title + ': ' : 'Whole model: ';
     text += regionsText(drawn.length) + ' drawn';
     if (hidden > 0) text += ', ' + hidden.toLocaleString('en') + ' hidden by the filters';
-    if (truncated) text += '; deeper levels left out (more than ' + settings.maxNodes + ' regions)';
-    say(text);
+    if (truncated) {
+      text += '; depth ' + depth + ' of ' + state.depth + ': the next level would pass ' + settings.maxNodes +
+        ' regions (regioncat --max-nodes)';
+    }
+    if (drawn.length === 0) {
+      graph.elements().remove();
+      state.drawing = null;
+      say(text);
+      return;
+    }
+    draw(drawn, new Set(state.selection ? state.selection.ids : []), () => say(text));
   }
 
   function idList(ids, relation) {
@@ -644,16 +746,19 @@
       idList(selection.ids, 'selected'));
   }
 
-  function showOverviewDetails() {
-    const legend = element('ul', {className: 'ids'}, index.dimensions.map((dimension) =>
+  // The drawing's key, which stays whatever is selected: each dimension's colour and count.
+  function buildLegend() {
+    dom.legend.replaceChildren(...index.dimensions.map((dimension) =>
       element('li',
         {className: 'swatch-' + dimension, textContent: ' ' + countText(model.counts[dimension], dimension) + ' '})));
+  }
+
+  function showOverviewDetails() {
     dom.details.replaceChildren(
       element('h2', {tabIndex: -1, textContent: 'No region selected'}),
       element('p', {textContent: 'Search above, or click a region in the graph or in the summary' +
         '. A region\'s neighbourhood shows the regions that bound it, down to points, and the regions it bounds, ' +
-        'up to volumes, as deep as the depth asks.' + (index.idsFromTags ? ' Ids are 4 × tag + dimension.' : '')}),
-      legend);
+        'up to volumes, as deep as the depth asks.' + (index.idsFromTags ? ' Ids are 4 × tag + dimension.' : '')}));
   }
 
   function showDetails() {
@@ -666,11 +771,13 @@
   function selectRegions(ids, from, group, query) {
     const title = group ? 'Group ' + groupTitle(group)
       : ids.length === 1 ? 'Region ' + ids[0] + ', ' + regionTitle(region(ids[0]))
-      : regionsText(ids.length) + ' named "' + query + '"';
+      : query ? regionsText(ids.length) + ' found by "' + query + '"' : regionsText(ids.length);
     state.selection = {ids: ids, title: title, group: group || null};
     showDetails();
     render();
     if (from === 'details') dom.details.querySelector('h2').focus();
+    // Keys act on the drawing again once a search has picked what it shows.
+    if (from === 'search') dom.graph.focus();
   }
 
   // Back to how the page opened: the whole model when it reads at the page's size, else the summary.
@@ -749,6 +856,10 @@
     else selectRegions(found.ids, 'search', found.group, text);
   }
 
+  function onSearchInput() {
+    dom.suggestions.replaceChildren(...suggestions(dom.search.value).map((name) => element('option', {value: name})));
+  }
+
   function buildDimensionFilter() {
     for (const dimension of index.dimensions) {
       const box = element('input',
@@ -772,6 +883,14 @@
     dom.groupFilter.disabled = index.groups.size === 0;
   }
 
+  // On the summary nothing is drawn to filter: the group chosen is selected, and drawn.
+  function onGroupFilter() {
+    state.groupFilter = dom.groupFilter.value;
+    const group = index.groups.get(state.groupFilter);
+    if (group && !dom.summary.hidden && !state.selection) selectRegions(group.members, 'filter', group);
+    else render();
+  }
+
   // Ids and groups are buttons wherever they are listed: one handler for them all.
   function onListClick(event) {
     const button = event.target.closest('button');
@@ -790,7 +909,8 @@
   function onKey(event) {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     if (event.key === 'Escape') {
-      if (state.selection && !(event.target === dom.search && dom.search.value)) showOverview();
+      if (state.layout) cancelLayout();
+      else if (state.selection && !(event.target === dom.search && dom.search.value)) showOverview();
       return;
     }
     if (typingIn(event.target)) return;
@@ -808,10 +928,11 @@
 
   function wireControls() {
     dom.searchForm.addEventListener('submit', onSearch);
+    dom.search.addEventListener('input', onSearchInput);
     buildDimensionFilter();
     dom.dimensionFilter.addEventListener('change', onDimensionFilter);
     buildGroupFilter();
-    dom.groupFilter.addEventListener('change', () => { state.groupFilter = dom.groupFilter.value; render(); });
+    dom.groupFilter.addEventListener('change', onGroupFilter);
     dom.depth.value = String(state.depth);
     dom.depth.addEventListener('change', () => { state.depth = Number(dom.depth.value); render(); });
     dom.overview.addEventListener('click', showOverview);
@@ -823,17 +944,11 @@
     dom.zoomIn.addEventListener('click', () => zoomBy(zoomStep));
     dom.zoomOut.addEventListener('click', () => zoomBy(1 / zoomStep));
     dom.fit.addEventListener('click', fitGraph);
+    dom.cancelLayout.addEventListener('click', cancelLayout);
+    window.addEventListener('resize', () => { if (!dom.zoomControls.hidden) fitGraph(); });
     dom.details.addEventListener('click', onListClick);
     dom.summary.addEventListener('click', onListClick);
     document.addEventListener('keydown', onKey);
-  }
-
-  // Drawn whole and fitted, does the model read at the page's size?
-  function wholeModelReads() {
-    if (!wholeModelDrawable()) return false;
-    state.wholeModel = true;
-    render();
-    return graph.zoom() >= readableZoom;
   }
 
   // -- Start-up ------------------------------------------------------------------------------------
@@ -845,7 +960,8 @@
       summary: byId('summary'), graph: byId('graph'), depth: byId('depth'), groupFilter: byId('group-filter'),
       dimensionFilter: byId('dimension-filter'), overview: byId('overview'), wholeModel: byId('whole-model'),
       zoomControls: byId('zoom-controls'), modelFile: byId('model-file'), zoomIn: byId('zoom-in'),
-      zoomOut: byId('zoom-out'), fit: byId('fit'),
+      zoomOut: byId('zoom-out'), fit: byId('fit'), cancelLayout: byId('cancel-layout'), legend: byId('legend'),
+      suggestions: byId('search-suggestions'),
     };
   }
 
@@ -859,6 +975,10 @@
         index.dimensions.filter((dimension) => !settings.dimensions.includes(dimension)) : []),
       groupFilter: '',
       measure: textMeasure(fontFamily),
+      layout: null,
+      drawing: null,
+      layoutWorkerUrl: URL.createObjectURL(
+        new Blob([document.getElementById('layout-worker').textContent], {type: 'text/javascript'})),
     };
   }
 
@@ -877,7 +997,8 @@
     document.querySelector('h1').title = model.file;
     document.title = model.file + ' · regioncat explorer';
     buildSummary();
-    state.opensOnWholeModel = wholeModelReads();
+    buildLegend();
+    state.opensOnWholeModel = wholeModelDrawable() && model.regions.length <= opensWholeAtMost;
     if (settings.region !== undefined && index.regions.has(settings.region)) {
       selectRegions([settings.region], 'settings');
     } else {

@@ -2,6 +2,7 @@
 // a copy with one operation changed (the expected diff beside each copy), the assembly against a
 // document of it renumbered, and the exit statuses of trouble.
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,40 @@ TEST(RegioncatDiff, TheTableFitsTheTerminalAndSaysWhatChanged) {
     EXPECT_NE(run.out.find("\ndifferent"), std::string::npos) << run.out;
 }
 
+TEST(RegioncatDiff, ThePictureShowsTheChangesAmongTheirNeighboursNamingEach) {
+    const std::string t1 = SamplePath("t1.geo"), split = kPairs + "/t1-split-curve.geo";
+    ProgramRun dot = RunRegioncat({"diff", "--dot", t1, split});
+    ASSERT_EQ(dot.exitCode, 1) << dot.err;
+    for (const char* part : {"\"21 added\" [label=\"21 added\\ncurve 5\"", "\"9 changed\" -> \"20 added\";",
+                             "\"6 changed\" -> \"13\";", "\"20 added\" [color=\"#1a7f37\", penwidth=2];"}) {
+        EXPECT_NE(dot.out.find(part), std::string::npos) << part << " in\n" << dot.out;
+    }
+    EXPECT_EQ(dot.out.find("\"4\" ["), std::string::npos) << "point 1 is no neighbour of a change";
+
+    // A removed region is linked to the partners of its bounding regions, or to their removed copies.
+    ProgramRun back = RunRegioncat({"diff", "--dot", split, t1});
+    ASSERT_EQ(back.exitCode, 1) << back.err;
+    EXPECT_NE(back.out.find("\"21 removed\" -> \"20 removed\";"), std::string::npos) << back.out;
+    EXPECT_NE(back.out.find("\"21 removed\" -> \"8\";"), std::string::npos) << back.out;
+    EXPECT_NE(back.out.find("\"21 removed\" [color=\"#cf222e\", penwidth=2, style=dashed];"), std::string::npos);
+
+    mkdir(kScratch.c_str(), 0755);
+    const std::string svg = Scratch("t16-without-difference.svg");
+    std::remove(svg.c_str());
+    ProgramRun small = RunRegioncat(
+        {"diff", "--svg", svg, "--max-nodes", "20", SamplePath("t16.geo"), kPairs + "/t16-without-difference.geo"});
+    EXPECT_EQ(small.exitCode, 2);
+    EXPECT_EQ(small.out, "");
+    EXPECT_NE(small.err.find("--svg: the changes and their neighbours are"), std::string::npos) << small.err;
+    struct stat status;
+    EXPECT_NE(stat(svg.c_str(), &status), 0) << "a refused picture makes no file";
+    ProgramRun drawn =
+        RunRegioncat({"diff", "--svg", svg, SamplePath("t16.geo"), kPairs + "/t16-without-difference.geo"});
+    ASSERT_EQ(drawn.exitCode, 1) << drawn.err;
+    EXPECT_NE(ReadFile(svg).find("74 removed"), std::string::npos);
+    EXPECT_NE(drawn.out.find("removed (36):"), std::string::npos) << "--svg draws beside the table";
+}
+
 // The assembly's tags renumbered in a document: 1000 more for every entity, so every id moves and
 // the order of ids within a dimension stays.
 std::string RenumberedDocument(const std::string& catalogJson) {
@@ -178,6 +213,9 @@ TEST(RegioncatDiff, TroubleIsExitStatusTwo) {
              {{"diff", "--match", "colour", document, document}, "--match must be id, tag or name, not \"colour\""},
              {{"diff", "--width", "10", document, document}, "--width"},
              {{"diff", "--json", "--width", "60", document, document}, "not with --json"},
+             {{"diff", "--json", "--dot", document, document}, "--json and --dot each replace the table"},
+             {{"diff", "--max-nodes", "5", document, document}, "--max-nodes limits a picture"},
+             {{"diff", "--svg", document, document, document}, "--svg"},
          }) {
         SCOPED_TRACE(trouble.arguments.back());
         ProgramRun run = RunRegioncat(trouble.arguments);

@@ -131,6 +131,12 @@ class Page:
             )
         )
 
+    def settled(self, seconds=90):
+        """Waits for the layout that is running, if any, to end."""
+        WebDriverWait(self.driver, seconds, poll_frequency=0.05).until(
+            lambda d: d.execute_script("return !document.getElementById('graph').dataset.layout")
+        )
+
     def script(self, code, *arguments):
         return self.driver.execute_script(code, *arguments)
 

@@ -9,7 +9,9 @@ import pytest
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
+import crossings
 from box_grid import write_box_grid
 
 MAX_NODES = 200
@@ -23,6 +25,7 @@ def search(page, text):
     box = page.driver.find_element(By.ID, "search")
     box.clear()
     box.send_keys(text + Keys.ENTER)
+    page.settled()
 
 
 def listed_ids(page, relation):
@@ -35,6 +38,7 @@ def listed_ids(page, relation):
 
 def drawn(page):
     """The regions drawn, as {id: (dimension, selected)}."""
+    page.settled()
     nodes = page.script(
         "return regioncatGraph.nodes(':visible').map((node) => "
         "[node.data('region'), node.data('dimension'), node.hasClass('selected')])"
@@ -58,7 +62,8 @@ def assert_clean(page):
         page.script("return performance.getEntriesByType('resource').map((entry) => entry.name)")
         == []
     )
-    assert set(page.requested_urls()) <= {page.url}
+    # The layout worker comes from a blob: the page makes of its own text.
+    assert {url for url in page.requested_urls() if not url.startswith("blob:")} <= {page.url}
 
 
 def click_node(page, region_id):
@@ -99,12 +104,14 @@ def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
     path, _ = regioncat.page(samples / "t5.geo")
     page = path.read_text(encoding="utf-8")
     assert holders and [line for line in holders if line not in page] == []
-    # The notices follow the packages that package-lock.json pins, as configure installed them.
+    # The notices follow the packages that package-lock.json pins, as configure installed them: the
+    # graph library's copyright line, the layout library's licence text and where its source is.
     node_modules = pathlib.Path(os.environ["REGIONCAT_EXPLORER_NODE_MODULES"])
-    for package in ("cytoscape", "cytoscape-dagre"):
-        licence = node_modules / package / "LICENSE"
-        lines = licence.read_text(encoding="utf-8").splitlines()
-        assert next(line for line in lines if line.startswith("Copyright")) in holders
+    lines = (node_modules / "cytoscape" / "LICENSE").read_text(encoding="utf-8").splitlines()
+    assert next(line for line in lines if line.startswith("Copyright")) in holders
+    licence = (node_modules / "elkjs" / "LICENSE.md").read_text(encoding="utf-8")
+    assert licence.strip() in notices and licence.splitlines()[0] in page
+    assert "https://github.com/kieler/elkjs" in page
 
 
 def first_of_dimension(document, dimension):
@@ -209,6 +216,7 @@ def test_the_keyboard_reaches_search_neighbours_and_overview(regioncat, samples,
     actions.send_keys(Keys.ENTER).perform()
     assert_details_of(page, regions[curve["boundingRegions"][0]])
     assert page.script("return document.activeElement.tagName") == "H2"
+    page.settled()
     actions.send_keys(Keys.ESCAPE).perform()
     assert page.driver.find_element(By.ID, "summary").is_displayed()
     assert drawn(page) == {}
@@ -350,6 +358,7 @@ def test_a_large_model_opens_on_its_summary(regioncat, tmp_path, open_page, arte
 
 def layout(page):
     """The drawn nodes' boxes and each edge's path, in the graph's coordinates."""
+    page.settled()
     return page.script(
         "const box = (b) => [b.x1, b.y1, b.x2, b.y2];"
         "return {"
@@ -503,6 +512,7 @@ def test_zoom_and_fit_from_the_buttons_and_the_keyboard(regioncat, samples, open
     path, _ = regioncat.page(samples / "t5.geo")
     page = open_page(path)
     page.driver.find_element(By.ID, "whole-model").click()
+    page.settled()
     zoom = lambda: page.script("return regioncatGraph.zoom()")
     fitted = zoom()
     for zoom_in, zoom_out in [
@@ -537,4 +547,308 @@ def test_whole_model_is_refused_above_the_drawing_limit(regioncat, samples, open
     assert not page.driver.find_element(By.ID, "whole-model").is_enabled()
     ActionChains(page.driver).send_keys("w").perform()
     assert "--max-nodes" in page.driver.find_element(By.ID, "status").text
+    assert drawn(page) == {}
+
+
+FRAGMENTED_GRID = """SetFactory("OpenCASCADE");
+n = 0;
+For i In {0:3}
+  For j In {0:3}
+    For k In {0:3}
+      n += 1;
+      Box(n) = {i, j, k, 1, 1, 1};
+    EndFor
+  EndFor
+EndFor
+BooleanFragments{ Volume{1:64}; Delete; }{}
+"""
+
+
+def model_path(samples, tmp_path, model):
+    if model != "grid4.geo":
+        return samples / model
+    path = tmp_path / model
+    path.write_text(FRAGMENTED_GRID, encoding="utf-8")
+    return path
+
+
+def drawn_graph(page):
+    """The drawing as crossings counts it, and the nodes' sizes and edges for dot."""
+    drawing = layout(page)
+    sizes = page.script(
+        "return regioncatGraph.nodes().map((n) => [n.id(), n.outerWidth(), n.outerHeight()])"
+    )
+    edges = [
+        (source, target, [tuple(point) for point in path])
+        for source, target, path in drawing["edges"]
+    ]
+    return {node: (width, height) for node, width, height in sizes}, edges
+
+
+def draw_on_page(page, query):
+    if query == "W":
+        ActionChains(page.driver).send_keys("w").perform()
+    elif query:
+        search(page, query)
+    page.settled()
+
+
+# The review's kinds of model: a small tutorial whole, a larger one whole, a fragmented volume's
+# neighbourhood, an assembly's search, a fragmented grid's inner volume.
+@pytest.mark.parametrize(
+    "model, query",
+    [
+        ("t13.geo", None),
+        ("t5.geo", "W"),
+        ("t16.geo", "39"),
+        ("as1-tu-203.stp", "nut"),
+        ("grid4.geo", "91"),
+    ],
+    ids=["t13 whole", "t5 whole", "t16 volume 39", "assembly nuts", "grid4 volume 91"],
+)
+def test_the_drawing_crosses_few_edges_beside_dot(
+    regioncat, samples, tmp_path, open_page, artefacts, model, query
+):
+    path, _ = regioncat.page(model_path(samples, tmp_path, model), "--max-nodes", "200")
+    page = open_page(path)
+    draw_on_page(page, query)
+    page.driver.save_screenshot(str(artefacts / f"layered-{path.stem}.png"))
+    assert_readable_layout(page)
+    sizes, edges = drawn_graph(page)
+    page_crossings = crossings.crossing_pairs(edges)
+    dot_crossings = crossings.crossing_pairs(
+        crossings.dot_edges(sizes, [(source, target) for source, target, _ in edges])
+    )
+    line = f"{path.stem} {query or 'opened'}: {len(sizes)} nodes, {len(edges)} edges, crossing pairs {page_crossings} (dot {dot_crossings})"
+    print(line)
+    with open(artefacts / "crossings.txt", "a", encoding="utf-8") as record:
+        record.write(line + "\n")
+    assert page_crossings <= 1.3 * dot_crossings, line
+
+
+def in_front(page):
+    """The drawn nodes that are not faded."""
+    return set(
+        page.script(
+            "return regioncatGraph.nodes().filter((n) => !n.hasClass('faded')).map((n) => n.data('region'))"
+        )
+    )
+
+
+def hover_node(page, region_id):
+    x, y = page.script(
+        "const p = regioncatGraph.getElementById(String(arguments[0])).renderedPosition(); return [p.x, p.y];",
+        region_id,
+    )
+    graph_element = page.driver.find_element(By.ID, "graph")
+    size = graph_element.size
+    ActionChains(page.driver).move_to_element_with_offset(
+        graph_element, int(x - size["width"] / 2), int(y - size["height"] / 2)
+    ).perform()
+
+
+def test_hover_and_selection_bring_a_node_s_neighbours_forward(
+    regioncat, samples, open_page, artefacts
+):
+    path, document = regioncat.page(samples / "t13.geo")
+    regions = regions_by_id(document)
+    page = open_page(path)
+    page.settled()
+    assert in_front(page) == set(drawn(page))
+    surface = first_of_dimension(document, 2)
+    search(page, str(surface["id"]))
+    neighbours = set(listed_ids(page, "bounding")) | set(listed_ids(page, "bounded"))
+    assert in_front(page) == neighbours | {surface["id"]}
+    curve = regions[surface["boundingRegions"][0]]
+    page.script(
+        "regioncatGraph.center(regioncatGraph.getElementById(String(arguments[0])))", curve["id"]
+    )
+    hover_node(page, curve["id"])
+    page.driver.save_screenshot(str(artefacts / "focus-hover.png"))
+    expected = (set(curve["boundingRegions"]) | set(curve["boundedRegions"])) & set(drawn(page))
+    assert in_front(page) == expected | {curve["id"]}
+    ActionChains(page.driver).move_to_element(page.driver.find_element(By.ID, "search")).perform()
+    assert in_front(page) == neighbours | {surface["id"]}
+
+
+def smallest_label_on_screen(page):
+    return page.script(
+        "return Math.min(...regioncatGraph.nodes().map((n) => n.data('fontSize'))) * regioncatGraph.zoom()"
+    )
+
+
+@pytest.mark.parametrize("window", [(1280, 800), (1920, 1080)], ids=["1280x800", "1920x1080"])
+@pytest.mark.parametrize(
+    "model, query",
+    [("t5.geo", "W"), ("as1-tu-203.stp", "nut"), ("as1-tu-203.stp", "bolt")],
+    ids=["t5 whole", "assembly nuts", "assembly bolts"],
+)
+def test_labels_read_at_opening_and_the_view_follows_the_window(
+    regioncat, samples, open_page, artefacts, window, model, query
+):
+    path, _ = regioncat.page(samples / model)
+    page = open_page(path)
+    page.driver.set_window_size(*window)
+    try:
+        draw_on_page(page, query)
+        page.driver.save_screenshot(str(artefacts / f"readable-{path.stem}-{window[0]}.png"))
+        assert smallest_label_on_screen(page) >= 9
+        # Labels below 9 px on screen are hidden, and come back when zooming in.
+        assert (
+            page.script("return regioncatGraph.nodes()[0].style('min-zoomed-font-size')") == "9px"
+        )
+        selected_nodes = page.script("return regioncatGraph.nodes('.selected').length")
+        if selected_nodes:
+            # The view opens on the selection.
+            in_view = page.script(
+                "const e = regioncatGraph.extent();"
+                "return regioncatGraph.nodes('.selected').some((n) => {const p = n.position();"
+                " return p.x > e.x1 && p.x < e.x2 && p.y > e.y1 && p.y < e.y2; });"
+            )
+            assert in_view
+        assert page.driver.find_element(By.ID, "legend").is_displayed()
+        zoom = page.script("return regioncatGraph.zoom()")
+        page.driver.set_window_size(window[0] - 300, window[1] - 200)
+        WebDriverWait(page.driver, 5).until(
+            lambda d: page.script("return regioncatGraph.width()") < window[0] - 600
+        )
+        # A resize refits: never below the readable zoom, never larger than before.
+        assert (
+            9 <= smallest_label_on_screen(page)
+            and page.script("return regioncatGraph.zoom()") <= zoom
+        )
+    finally:
+        page.driver.set_window_size(1280, 800)
+
+
+@pytest.mark.parametrize(
+    "text, expected",
+    [
+        ("NUT::1/nut", lambda d: named(d, "NUT::1/nut")),
+        ("#47", lambda d: [47]),
+        ("surface 2", lambda d: [4 * 2 + 2]),
+        ("3:7", lambda d: [4 * 7 + 3]),
+        ("7 11", lambda d: [7, 11]),
+        ("#7, 3:2", lambda d: [7, 11]),
+        ("plat", lambda d: named(d, "plat")),
+        ("nut-bolt-assembly", lambda d: named(d, "nut-bolt-assembly")),
+    ],
+    ids=[
+        "a label's name",
+        "#id",
+        "kind and tag",
+        "dim:tag",
+        "several ids",
+        "several forms",
+        "prefix",
+        "part of a path",
+    ],
+)
+def test_search_takes_what_the_labels_show(regioncat, samples, open_page, text, expected):
+    path, document = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    ids = expected(document)
+    assert ids, "the case names nothing"
+    search(page, text)
+    if len(ids) == 1:
+        assert_details_of(page, regions_by_id(document)[ids[0]])
+    else:
+        assert listed_ids(page, "selected") == ids
+    # Enter gives the keys back to the drawing: + zooms rather than typing.
+    assert page.script("return document.activeElement.id") == "graph"
+    zoom = page.script("return regioncatGraph.zoom()")
+    ActionChains(page.driver).send_keys("+").perform()
+    assert page.script("return regioncatGraph.zoom()") == pytest.approx(zoom * 1.25)
+
+
+def named(document, part):
+    return sorted(
+        r["id"] for r in document["regions"] if part.lower() in r.get("entityName", "").lower()
+    )
+
+
+def test_search_suggests_names_while_typing(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    page.driver.find_element(By.ID, "search").send_keys("bol")
+    suggested = page.script(
+        "return [...document.querySelectorAll('#search-suggestions option')].map((o) => o.value)"
+    )
+    assert suggested and all("bol" in name.lower() for name in suggested)
+
+
+def test_a_truncated_neighbourhood_says_how_deep_it_goes(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    search(page, "nut")
+    status = page.driver.find_element(By.ID, "status").text
+    assert "depth 1 of 3" in status and "--max-nodes" in status
+    options = [o.text for o in page.driver.find_elements(By.CSS_SELECTOR, "#depth option")]
+    assert options == ["0", "1", "2", "3"]
+
+
+def test_the_group_filter_on_the_summary_draws_the_group(regioncat, samples, open_page):
+    path, document = regioncat.page(samples / "t2.geo")
+    page = open_page(path)
+    assert page.driver.find_element(By.ID, "summary").is_displayed()
+    page.driver.find_element(By.CSS_SELECTOR, "#group-filter option[value='2:6']").click()
+    members = [
+        r["id"]
+        for r in document["regions"]
+        if any((g["dimension"], g["tag"]) == (2, 6) for g in r["physicalGroups"])
+    ]
+    assert listed_ids(page, "selected") == members
+    assert set(members) <= set(drawn(page))
+    assert not page.driver.find_element(By.ID, "summary").is_displayed()
+
+
+def test_a_large_layout_never_holds_the_page(regioncat, tmp_path, open_page, artefacts):
+    model = tmp_path / "box-grid-20.msh"
+    write_box_grid(model, 20)
+    path, _ = regioncat.page(model, "--max-nodes", "3000")
+    page = open_page(path)
+    page.script(
+        "window.longTasks = [];"
+        "new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))"
+        ".observe({type: 'longtask'});"
+    )
+    box = page.driver.find_element(By.ID, "search")
+    box.send_keys("floor" + Keys.ENTER)
+    started = time.monotonic()
+    # While the worker lays out, the page answers: the status counts, a script returns at once.
+    WebDriverWait(page.driver, 10).until(
+        lambda d: "Laying out" in d.find_element(By.ID, "status").text
+    )
+    answered = time.monotonic()
+    page.script("return 1")
+    assert time.monotonic() - answered < 1
+    assert page.driver.find_element(By.ID, "cancel-layout").is_displayed()
+    page.settled(120)
+    laid_out = time.monotonic() - started
+    status = page.driver.find_element(By.ID, "status").text
+    count = len(drawn(page))
+    longest = max(page.script("return window.longTasks") or [0])
+    (artefacts / "large-layout-timings.txt").write_text(
+        f"'floor' on the 68,921-region grid, --max-nodes 3000: {count} regions, {laid_out:.1f} s to draw; "
+        f"longest task on the page {longest:.0f} ms; status: {status}\n",
+        encoding="utf-8",
+    )
+    page.driver.save_screenshot(str(artefacts / "large-layout.png"))
+    assert longest < 1000, status
+    # Drawn, or stopped by its time budget with the advice.
+    assert count > 0 or "draw less" in status
+
+
+def test_esc_cancels_a_layout(regioncat, tmp_path, open_page):
+    model = tmp_path / "box-grid-20.msh"
+    write_box_grid(model, 20)
+    path, _ = regioncat.page(model, "--max-nodes", "3000")
+    page = open_page(path)
+    page.driver.find_element(By.ID, "search").send_keys("floor" + Keys.ENTER)
+    WebDriverWait(page.driver, 10).until(
+        lambda d: "Laying out" in d.find_element(By.ID, "status").text
+    )
+    ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+    page.settled(2)
+    assert "cancelled" in page.driver.find_element(By.ID, "status").text
     assert drawn(page) == {}

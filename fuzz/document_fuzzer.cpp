@@ -40,22 +40,94 @@ private:
 };
 
 // Every notation, at and around the edges of the schema's ranges and of 32, 53, 63 and 64 bits.
-const char* const kNumbers[] = {
-    "0", "-0", "1", "-1", "0.0", "-0.0", "1.0", "1e0", "1E+0", "10e-1", "1e2", "0.5e1", "1e-400", "1.5", "-1.5",
-    "3", "4", "65535", "65535.0", "6.5535e4", "65536", "2147483647", "2147483647.0", "2.147483647e9",
-    "2147483647.5", "2147483648", "-2147483648", "-2147483648.0", "-2147483649", "4294967295", "4294967296",
-    "9007199254740993", "9223372036854775807", "9223372036854775808", "-9223372036854775808",
-    "-9223372036854775809", "18446744071562067968", "18446744073709551615", "18446744073709551616",
-    "1e19", "1e300", "-1e300", "1e308", "1.8e308", "1e400", "-1e400", "0.1e-5", "00", "01", "-", "1.", ".5",
-    "+1", "1e", "NaN", "Infinity", "true", "null", "\"4\"", "[]", "{}"};
+const char* const kNumbers[] = {"0",
+                                "-0",
+                                "1",
+                                "-1",
+                                "0.0",
+                                "-0.0",
+                                "1.0",
+                                "1e0",
+                                "1E+0",
+                                "10e-1",
+                                "1e2",
+                                "0.5e1",
+                                "1e-400",
+                                "1.5",
+                                "-1.5",
+                                "3",
+                                "4",
+                                "65535",
+                                "65535.0",
+                                "6.5535e4",
+                                "65536",
+                                "2147483647",
+                                "2147483647.0",
+                                "2.147483647e9",
+                                "2147483647.5",
+                                "2147483648",
+                                "-2147483648",
+                                "-2147483648.0",
+                                "-2147483649",
+                                "4294967295",
+                                "4294967296",
+                                "9007199254740993",
+                                "9223372036854775807",
+                                "9223372036854775808",
+                                "-9223372036854775808",
+                                "-9223372036854775809",
+                                "18446744071562067968",
+                                "18446744073709551615",
+                                "18446744073709551616",
+                                "1e19",
+                                "1e300",
+                                "-1e300",
+                                "1e308",
+                                "1.8e308",
+                                "1e400",
+                                "-1e400",
+                                "0.1e-5",
+                                "00",
+                                "01",
+                                "-",
+                                "1.",
+                                ".5",
+                                "+1",
+                                "1e",
+                                "NaN",
+                                "Infinity",
+                                "true",
+                                "null",
+                                "\"4\"",
+                                "[]",
+                                "{}"};
 // Strings with every escape, raw UTF-8, a lone surrogate, a raw control character (not JSON).
-const char* const kStrings[] = {
-    "\"\"", "\"a\"", "\"4\"", "\"-0\"", "\"04\"", "\"4.0\"", "\"\\u0034\"", "\"\\u0000\"", "\"\\u001b[31m\"",
-    "\"\\u0007\"", "\"\\ud800\"", "\"\\udc00x\"", "\"\\ud83d\\ude00\"", "\"\\\\\\\"/\\b\\f\\n\\r\\t\"",
-    "\"\xc3\xa9\"", "\"\xf0\x9f\x98\x80\"", "\"\x01\"", "\"\xff\"", "\"\xc3\"", "\"\xed\xa0\x80\"", "\"\\u00\"",
-    "\"\\x41\"", "\"\xef\xbf\xbf\""};
-const char* const kRegionKeys[] = {"id",  "dimension",  "boundingRegions", "name", "tag", "entityName",
-                                   "physicalGroups", "boundedRegions", "data", "bounds", "ID"};
+const char* const kStrings[] = {"\"\"",
+                                "\"a\"",
+                                "\"4\"",
+                                "\"-0\"",
+                                "\"04\"",
+                                "\"4.0\"",
+                                "\"\\u0034\"",
+                                "\"\\u0000\"",
+                                "\"\\u001b[31m\"",
+                                "\"\\u0007\"",
+                                "\"\\ud800\"",
+                                "\"\\udc00x\"",
+                                "\"\\ud83d\\ude00\"",
+                                "\"\\\\\\\"/\\b\\f\\n\\r\\t\"",
+                                "\"\xc3\xa9\"",
+                                "\"\xf0\x9f\x98\x80\"",
+                                "\"\x01\"",
+                                "\"\xff\"",
+                                "\"\xc3\"",
+                                "\"\xed\xa0\x80\"",
+                                "\"\\u00\"",
+                                "\"\\x41\"",
+                                "\"\xef\xbf\xbf\""};
+const char* const kRegionKeys[] = {"id",         "dimension",      "boundingRegions", "name", "tag",
+                                   "entityName", "physicalGroups", "boundedRegions",  "data", "bounds",
+                                   "ID"};
 const char* const kGroupKeys[] = {"tag", "dimension", "name", "other"};
 const char* const kSpaces[] = {"", " ", "\n", "\t", "\r\n", "\f", "\xc2\xa0"};
 
@@ -193,8 +265,8 @@ public:
         const auto size = static_cast<uint32_t>(text.size());
         const unsigned char header[4] = {static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
                                          static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
-        if (std::fwrite(header, 1, 4, documents) != 4 || std::fwrite(text.data(), 1, text.size(), documents) != text.size() ||
-            std::fflush(documents) != 0) {
+        if (std::fwrite(header, 1, 4, documents) != 4 ||
+            std::fwrite(text.data(), 1, text.size(), documents) != text.size() || std::fflush(documents) != 0) {
             std::fprintf(stderr, "document_fuzzer: the reference's Python is gone\n");
             std::abort();
         }

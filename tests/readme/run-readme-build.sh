@@ -83,11 +83,11 @@ commands=$(readme_block "## Your own catalog in the explorer")
 section "$documents" "$commands"
 [ -s "$documents/page.html" ] || fail "the README's document section wrote no page.html"
 
-# regioncat alone, with an npm that can only read an empty cache.
+# regioncat alone, with an npm that can only read an empty cache; configure writes into its build
+# tree alone, so it builds from the same copy, beside the private libraries it takes from there.
 mkdir -p "$work/without-page" "$work/empty-npm-cache"
-cp -r "$work/tree/regioncat" "$work/without-page/regioncat"
 npm_config_cache="$work/empty-npm-cache" npm_config_offline=true \
-    cmake -S "$work/without-page/regioncat" -B "$work/without-page/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    cmake -S "$work/tree/regioncat" -B "$work/without-page/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_PREFIX_PATH="$prefix" >"$work/without-page/configure.log" 2>&1 || {
     cat "$work/without-page/configure.log" >&2
     fail "configure without the graph library failed"

@@ -288,6 +288,12 @@
     return {width: textWidth + 16, height: Math.max(32, textHeight + 10)};
   }
 
+  function moreLines(more) {
+    return [more.members.length.toLocaleString('en') + ' more ' +
+      (more.members.length === 1 ? kindOf(more.dimension) : pluralKindOf(more.dimension)),
+    'page ' + (more.page + 1) + ' of ' + more.pages + ': click for the next'];
+  }
+
   function nodeLabels(drawn, measure) {
     const tails = distinguishingTails(drawn.filter((shown) => shown.entityName));
     const labels = new Map();
@@ -298,7 +304,7 @@
       let shape;
       for (;;) {
         const widthOf = (text) => measure(text, size);
-        lines = [kindAndTag(shown), '#' + shown.id];
+        lines = shown.members ? moreLines(shown) : [kindAndTag(shown), '#' + shown.id];
         if (tail) lines.push(...wrappedName(tail, widthOf, labelFont.nameWidth * size / labelFont.largest));
         const textWidth = Math.max(...lines.map(widthOf));
         shape = shapeAround(shown.dimension, textWidth, lines.length * size * labelFont.lineHeight);
@@ -335,6 +341,8 @@
           'min-zoomed-font-size': labelFont.readableOnScreen}},
         ...palette.map((colour, dimension) => ({selector: 'node.dimension-' + dimension,
           style: {'background-color': colour, 'shape': shapes[dimension]}})),
+        {selector: 'node.more', style: {'background-opacity': 0.55, 'border-width': 2, 'border-style': 'dashed',
+          'border-color': cssProperty('--ink'), 'color': cssProperty('--ink')}},
         {selector: 'node.selected',
           style: {'border-width': 4, 'border-color': cssProperty('--ink'), 'font-weight': 'bold'}},
         {selector: 'edge', style: {'width': 1.2, 'line-color': cssProperty('--edge'), 'curve-style': 'straight'}},
@@ -346,11 +354,15 @@
         {selector: '.faded', style: {'opacity': 0.2}},
       ],
     });
-    made.on('tap', 'node', (event) => selectRegions([Number(event.target.data('region'))], 'graph'));
+    made.on('tap', 'node', (event) => {
+      if (event.target.hasClass('more')) nextPage();
+      else selectRegions([Number(event.target.data('region'))], 'graph');
+    });
     // The canvas has no element per node: the graph's own title shows the node under the pointer.
     made.on('mouseover', 'node', (event) => {
       dom.graph.style.cursor = 'pointer';
-      dom.graph.title = regionTitle(region(event.target.data('region')));
+      dom.graph.title = event.target.hasClass('more') ? event.target.data('label').replace('\n', ', ')
+        : regionTitle(region(event.target.data('region')));
       focusOn(event.target);
     });
     const leave = () => {
@@ -373,11 +385,23 @@
     const drawnIds = new Set(drawn.map((shown) => shown.id));
     const thorough = drawn.length <= thoroughAtMost;
     const edges = [];
+    // A region that a "more" node stands for links to it instead.
+    const standIn = new Map();
+    for (const shown of drawn) for (const member of shown.members || []) standIn.set(member, shown.id);
+    const edgeIds = new Set();
+    const link = (source, target) => {
+      const id = source + '>' + target;
+      if (edgeIds.has(id)) return;
+      edgeIds.add(id);
+      edges.push({id: id, sources: [String(source)], targets: [String(target)]});
+    };
     for (const shown of drawn) {
+      if (shown.members) continue;
       for (const bounding of shown.boundingRegions) {
-        if (!drawnIds.has(bounding)) continue;
-        edges.push({id: shown.id + '>' + bounding, sources: [String(shown.id)], targets: [String(bounding)]});
+        if (drawnIds.has(bounding)) link(shown.id, bounding);
+        else if (standIn.has(bounding)) link(shown.id, standIn.get(bounding));
       }
+      for (const bounded of shown.boundedRegions) if (standIn.has(bounded)) link(standIn.get(bounded), shown.id);
     }
     return {
       id: 'root',
@@ -515,7 +539,8 @@
         return {group: 'nodes', data: {id: String(shown.id), region: shown.id, dimension: shown.dimension,
           label: label.text, fontSize: label.size, width: label.width, height: label.height},
         position: {x: place.x, y: place.y},
-        classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '')};
+        classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '') +
+          (shown.members ? ' more' : '')};
       });
       for (const edge of laidOut.edges) {
         const [source, target] = edge.id.split('>');
@@ -638,7 +663,8 @@
       const levels = neighbourhoodLevels(state.selection.ids, state.depth);
       for (const [depth, level] of levels.entries()) {
         if (ids.length + level.length > settings.maxNodes) {
-          return {ids: ids.length ? ids : null, truncated: true, depth: depth - 1};
+          if (ids.length === 0) return {ids: null, truncated: true};
+          return Object.assign(pagedLevel(ids, level), {truncated: true, depth: depth - 1});
         }
         ids.push(...level);
       }
@@ -647,8 +673,28 @@
     return {ids: state.wholeModel ? model.regions.map((shown) => shown.id) : null, truncated: false};
   }
 
+  // A level too large to draw whole is drawn a page at a time: as many of its regions as the limit
+  // leaves room for, and for the rest one node per dimension that counts them and turns the page.
+  function pagedLevel(ids, level) {
+    const room = Math.max(1, settings.maxNodes - ids.length - new Set(level.map((id) => region(id).dimension)).size);
+    const pages = Math.ceil(level.length / room);
+    const page = state.page % pages;
+    const shownPart = level.slice(page * room, (page + 1) * room);
+    const shownSet = new Set(shownPart);
+    return {ids: ids.concat(shownPart), paged: {page: page, pages: pages, room: room,
+      rest: level.filter((id) => !shownSet.has(id))}};
+  }
+
+  // The nodes that stand for the rest of a paged level, with the regions they stand for.
+  function restNodes(paged) {
+    const byDimension = new Map();
+    for (const id of paged.rest) if (shownByFilters(region(id))) addTo(byDimension, region(id).dimension, id);
+    return [...byDimension.entries()].map(([dimension, members]) => ({id: 'more' + dimension, dimension: dimension,
+      members: members, page: paged.page, pages: paged.pages}));
+  }
+
   function render() {
-    const {ids, truncated, depth} = drawnIds();
+    const {ids, truncated, depth, paged} = drawnIds();
     const showSummary = ids === null;
     dom.summary.hidden = !showSummary;
     dom.zoomControls.hidden = showSummary;
@@ -670,9 +716,14 @@
     let text = state.selection ? state.selection.title + ': ' : 'Whole model: ';
     text += regionsText(drawn.length) + ' drawn';
     if (hidden > 0) text += ', ' + hidden.toLocaleString('en') + ' hidden by the filters';
+    const rest = paged ? restNodes(paged) : [];
     if (truncated) {
-      text += '; depth ' + depth + ' of ' + state.depth + ': the next level would pass ' + settings.maxNodes +
+      text += '; depth ' + depth + ' of ' + state.depth + ' whole: the next level would pass ' + settings.maxNodes +
         ' regions (regioncat --max-nodes)';
+    }
+    if (paged) {
+      text += ', drawn ' + paged.room + ' at a time: page ' + (paged.page + 1) + ' of ' + paged.pages +
+        ' (click a "more" node for the next)';
     }
     if (drawn.length === 0) {
       graph.elements().remove();
@@ -680,7 +731,7 @@
       say(text);
       return;
     }
-    draw(drawn, new Set(state.selection ? state.selection.ids : []), () => say(text));
+    draw(drawn.concat(rest), new Set(state.selection ? state.selection.ids : []), () => say(text));
   }
 
   function idList(ids, relation) {
@@ -768,11 +819,17 @@
     else showSelectionDetails(selection);
   }
 
+  function nextPage() {
+    state.page++;
+    render();
+  }
+
   function selectRegions(ids, from, group, query) {
     const title = group ? 'Group ' + groupTitle(group)
       : ids.length === 1 ? 'Region ' + ids[0] + ', ' + regionTitle(region(ids[0]))
       : query ? regionsText(ids.length) + ' found by "' + query + '"' : regionsText(ids.length);
     state.selection = {ids: ids, title: title, group: group || null};
+    state.page = 0;
     showDetails();
     render();
     if (from === 'details') dom.details.querySelector('h2').focus();
@@ -977,6 +1034,7 @@
       measure: textMeasure(fontFamily),
       layout: null,
       drawing: null,
+      page: 0,
       layoutWorkerUrl: URL.createObjectURL(
         new Blob([document.getElementById('layout-worker').textContent], {type: 'text/javascript'})),
     };

@@ -465,7 +465,10 @@ def test_labels_show_the_tail_of_a_name_that_tells_regions_apart(regioncat, samp
     page = open_page(path)
     search(page, "nut")
     labels = dict(
-        page.script("return regioncatGraph.nodes().map((n) => [n.data('region'), n.data('label')])")
+        page.script(
+            "return regioncatGraph.nodes().filter((n) => !n.hasClass('more'))"
+            ".map((n) => [n.data('region'), n.data('label')])"
+        )
     )
     names = {
         int(id): name_in_label(label)
@@ -852,3 +855,33 @@ def test_esc_cancels_a_layout(regioncat, tmp_path, open_page):
     page.settled(2)
     assert "cancelled" in page.driver.find_element(By.ID, "status").text
     assert drawn(page) == {}
+
+
+def test_a_neighbourhood_too_large_to_draw_whole_is_paged(
+    regioncat, tmp_path, open_page, artefacts
+):
+    # A fused volume: one volume bounded by 450 surfaces, more than the 200 regions drawn at once.
+    surfaces = [4 * k + 2 for k in range(1, 451)]
+    lines = ['{"id": 3, "dimension": 3, "boundingRegions": [%s]}' % ", ".join(map(str, surfaces))]
+    lines += ['{"id": %d, "dimension": 2, "boundingRegions": []}' % id for id in surfaces]
+    model = tmp_path / "fused.json"
+    model.write_text('{"regions": [\n' + ",\n".join(lines) + "\n]}\n", encoding="utf-8")
+    path, _ = regioncat.page(model)
+    page = open_page(path)
+    search(page, "3")
+    seen = set()
+    for number in (1, 2, 3):
+        shown = drawn(page)
+        surfaces_drawn = {id for id in shown if isinstance(id, int) and id != 3}
+        assert 3 in shown and len(shown) <= 200
+        more = page.script("return regioncatGraph.nodes('.more').map((n) => n.data('label'))")
+        assert len(more) == 1 and more[0].startswith(f"{450 - len(surfaces_drawn)} more surfaces")
+        assert f"page {number} of 3" in page.driver.find_element(By.ID, "status").text
+        # The more node is linked to the volume as its surfaces are.
+        assert page.script("return regioncatGraph.nodes('.more').connectedEdges().length") == 1
+        seen |= surfaces_drawn
+        if number == 1:
+            page.driver.save_screenshot(str(artefacts / "paged-neighbourhood.png"))
+        page.script("regioncatGraph.center(regioncatGraph.getElementById('more2'))")
+        click_node(page, "more2")
+    assert seen == set(surfaces)

@@ -355,7 +355,7 @@
         {selector: 'edge.bent', style: {'curve-style': 'segments', 'edge-distances': 'endpoints',
           'segment-weights': 'data(weights)', 'segment-distances': 'data(distances)'}},
         {selector: 'edge.focused', style: {'width': 2.5, 'line-color': cssProperty('--edge-selected')}},
-        {selector: '.faded', style: {'opacity': 0.2}},
+        {selector: '.faded', style: {'opacity': 0.35}},
       ],
     });
     made.on('tap', 'node', (event) => {
@@ -633,6 +633,8 @@
     else if (drawing.selectedBox && fittedTo(drawing.selectedBox) >= zoom) pan = centreOn(drawing.selectedBox);
     else if (drawing.firstSelectedBox) pan = centreOn(drawing.firstSelectedBox);
     else pan = {x: centreOn(drawing.box).x, y: margin - zoom * drawing.box.y1};
+    // No empty band above the drawing's top while the rest of it is below the view.
+    pan.y = Math.min(pan.y, margin - zoom * drawing.box.y1);
     graph.viewport({zoom: zoom, pan: pan});
   }
 

@@ -3,6 +3,7 @@
 // first bad value.
 #include "CatalogDocument.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -171,31 +172,43 @@ json Parse(const std::string& source, std::string_view text) {
 // data handed on as text) recurses once a level.
 constexpr int kDeepestNesting = 512;
 
-// The numbers as found where they no longer are in the document: each one clamped below.
+// The values as found, shown in messages, where the document holds a stand-in for valijson.
 using FoundNumbers = std::unordered_map<const json*, std::string>;
+// The strings that hold a NUL, as they are: valijson measures a string's length up to its first NUL
+// (an entityName "\u0000" would be empty to it), so it sees each NUL as a space until it is done.
+using NulStrings = std::vector<std::pair<json*, std::string>>;
 
 // Every number that JSON Schema counts as an integer made one for valijson, whose nlohmann adapter
 // reads an integer type alone as an integer, and unsigned values as signed (2^64 - 1 as -1). An
 // integral number (1.0, 1e2, 1e-400 as 0) within 64 bits becomes that integer; one beyond them is
 // clamped to the nearest 64-bit signed value, which keeps its verdict against every bound within 64
 // bits (all of the schema's), and its text is kept in `found` for messages. A region's data is left as
-// it is. False, with `pointer` set, when nested deeper than kDeepestNesting.
-bool MakeNumbersExact(json& value, int depth, bool inData, FoundNumbers& found, std::string& pointer) {
+// it is. Strings with a NUL go to `nulStrings`. False, with `pointer` set, when nested deeper than
+// kDeepestNesting.
+bool PrepareForValijson(json& value, int depth, bool inData, FoundNumbers& found, NulStrings& nulStrings,
+                        std::string& pointer) {
     if (depth > kDeepestNesting) return false;
     if (value.is_object()) {
         for (auto member = value.begin(); member != value.end(); ++member) {
             const bool data = inData || (depth == 3 && member.key() == "data");
-            if (!MakeNumbersExact(member.value(), depth + 1, data, found, pointer)) {
+            if (!PrepareForValijson(member.value(), depth + 1, data, found, nulStrings, pointer)) {
                 pointer = "/" + PointerToken(member.key()) + pointer;
                 return false;
             }
         }
     } else if (value.is_array()) {
         for (std::size_t i = 0; i < value.size(); ++i) {
-            if (!MakeNumbersExact(value[i], depth + 1, inData, found, pointer)) {
+            if (!PrepareForValijson(value[i], depth + 1, inData, found, nulStrings, pointer)) {
                 pointer = "/" + std::to_string(i) + pointer;
                 return false;
             }
+        }
+    } else if (value.is_string() && !inData) {
+        std::string& text = value.get_ref<std::string&>();
+        if (text.find('\0') != std::string::npos) {
+            found[&value] = value.dump(-1, ' ', false, json::error_handler_t::replace);
+            nulStrings.emplace_back(&value, text);
+            std::replace(text.begin(), text.end(), '\0', ' ');
         }
     } else if (!inData) {
         constexpr double kTwoTo63 = 9223372036854775808.0;
@@ -389,11 +402,13 @@ CatalogDocument Resolve(const std::string& source, const json& document) {
 CatalogDocument ReadCatalogDocumentText(std::string_view text, const std::string& source) {
     json document = Parse(source, text);
     FoundNumbers found;
+    NulStrings nulStrings;
     std::string pointer;
-    if (!MakeNumbersExact(document, 1, false, found, pointer)) {
+    if (!PrepareForValijson(document, 1, false, found, nulStrings, pointer)) {
         Refuse(source, pointer, "nested deeper than " + std::to_string(kDeepestNesting) + " levels");
     }
     Validate(source, document, found);
+    for (auto& [value, text] : nulStrings) *value = std::move(text);
     return Resolve(source, document);
 }
 

@@ -1,6 +1,6 @@
 // Catalog documents read by the one document reader (documents/), the one regioncat uses, so that
 // both give every document the same verdict and message. The catalog is built from what it answers
-// by the package's Python (regioncatalog/_json.py).
+// by the package's Python (regioncatalog/_documents.py).
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -252,6 +252,42 @@ def test_every_number_gets_the_independent_validators_verdict_and_is_never_wrapp
         assert verdicts["18446744073709551616"] and verdicts["1e300"]
 
 
+# Documents at the edges of reading that no schema states, each with the verdict of the
+# independent validator: a BOM, a NUL in a name (which valijson alone would measure as empty), a
+# member given twice (the last counts), nesting at the reader's limit and one level past it.
+EDGE_DOCUMENTS = {
+    "a BOM": b'\xef\xbb\xbf{"regions": []}',
+    "a NUL entity name": b'{"regions": [{"id": 1, "dimension": 0, "boundingRegions": [], '
+    b'"entityName": "\\u0000"}]}',
+    "a member twice": b'{"regions": [{"id": 1, "dimension": 0, "boundingRegions": [9], '
+    b'"boundingRegions": []}]}',
+    "512 levels": b'{"regions": [{"id": 1, "dimension": 0, "boundingRegions": [], "data": '
+    + b"[" * 508
+    + b"]" * 508
+    + b"}]}",
+    "513 levels": b'{"regions": [{"id": 1, "dimension": 0, "boundingRegions": [], "data": '
+    + b"[" * 509
+    + b"]" * 509
+    + b"}]}",
+}
+
+
+@pytest.mark.parametrize("text", EDGE_DOCUMENTS.values(), ids=EDGE_DOCUMENTS.keys())
+def test_a_document_at_an_edge_of_reading_gets_the_independent_validators_verdict(tmp_path, text):
+    expected = reference().valid(text)
+    path = tmp_path / "edge.json"
+    path.write_bytes(text)
+    run = subprocess.run([regioncat(), "--json", str(path)], capture_output=True)
+    assert run.returncode == (0 if expected else 1), run.stderr
+    if expected:
+        assert len(rc.Catalog.from_json_text(text)) == len(
+            json.loads(text.decode("utf-8-sig"))["regions"]
+        )
+    else:
+        with pytest.raises(ValueError):
+            rc.Catalog.from_json_text(text)
+
+
 def test_regioncat_reads_what_to_json_writes_and_from_json_reads_what_regioncat_writes(
     tmp_path, tangled
 ):

@@ -43,6 +43,10 @@
     '=': () => zoomBy(zoomStep),
     '-': () => zoomBy(1 / zoomStep),
     '0': () => fitGraph(),
+    'ArrowDown': () => stepTo('down'),
+    'ArrowUp': () => stepTo('up'),
+    'ArrowLeft': () => stepTo('left'),
+    'ArrowRight': () => stepTo('right'),
   };
 
   let settings;
@@ -288,6 +292,12 @@
     return {width: textWidth + 16, height: Math.max(32, textHeight + 10)};
   }
 
+  function moreLines(more) {
+    return [more.members.length.toLocaleString('en') + ' more ' +
+      (more.members.length === 1 ? kindOf(more.dimension) : pluralKindOf(more.dimension)),
+    'page ' + (more.page + 1) + ' of ' + more.pages + ': click for the next'];
+  }
+
   function nodeLabels(drawn, measure) {
     const tails = distinguishingTails(drawn.filter((shown) => shown.entityName));
     const labels = new Map();
@@ -298,7 +308,7 @@
       let shape;
       for (;;) {
         const widthOf = (text) => measure(text, size);
-        lines = [kindAndTag(shown), '#' + shown.id];
+        lines = shown.members ? moreLines(shown) : [kindAndTag(shown), '#' + shown.id];
         if (tail) lines.push(...wrappedName(tail, widthOf, labelFont.nameWidth * size / labelFont.largest));
         const textWidth = Math.max(...lines.map(widthOf));
         shape = shapeAround(shown.dimension, textWidth, lines.length * size * labelFont.lineHeight);
@@ -335,6 +345,8 @@
           'min-zoomed-font-size': labelFont.readableOnScreen}},
         ...palette.map((colour, dimension) => ({selector: 'node.dimension-' + dimension,
           style: {'background-color': colour, 'shape': shapes[dimension]}})),
+        {selector: 'node.more', style: {'background-opacity': 0.55, 'border-width': 2, 'border-style': 'dashed',
+          'border-color': cssProperty('--ink'), 'color': cssProperty('--ink')}},
         {selector: 'node.selected',
           style: {'border-width': 4, 'border-color': cssProperty('--ink'), 'font-weight': 'bold'}},
         {selector: 'edge', style: {'width': 1.2, 'line-color': cssProperty('--edge'), 'curve-style': 'straight'}},
@@ -346,11 +358,15 @@
         {selector: '.faded', style: {'opacity': 0.2}},
       ],
     });
-    made.on('tap', 'node', (event) => selectRegions([Number(event.target.data('region'))], 'graph'));
+    made.on('tap', 'node', (event) => {
+      if (event.target.hasClass('more')) nextPage();
+      else selectRegions([Number(event.target.data('region'))], 'graph');
+    });
     // The canvas has no element per node: the graph's own title shows the node under the pointer.
     made.on('mouseover', 'node', (event) => {
       dom.graph.style.cursor = 'pointer';
-      dom.graph.title = regionTitle(region(event.target.data('region')));
+      dom.graph.title = event.target.hasClass('more') ? event.target.data('label').replace('\n', ', ')
+        : regionTitle(region(event.target.data('region')));
       focusOn(event.target);
     });
     const leave = () => {
@@ -373,11 +389,23 @@
     const drawnIds = new Set(drawn.map((shown) => shown.id));
     const thorough = drawn.length <= thoroughAtMost;
     const edges = [];
+    // A region that a "more" node stands for links to it instead.
+    const standIn = new Map();
+    for (const shown of drawn) for (const member of shown.members || []) standIn.set(member, shown.id);
+    const edgeIds = new Set();
+    const link = (source, target) => {
+      const id = source + '>' + target;
+      if (edgeIds.has(id)) return;
+      edgeIds.add(id);
+      edges.push({id: id, sources: [String(source)], targets: [String(target)]});
+    };
     for (const shown of drawn) {
+      if (shown.members) continue;
       for (const bounding of shown.boundingRegions) {
-        if (!drawnIds.has(bounding)) continue;
-        edges.push({id: shown.id + '>' + bounding, sources: [String(shown.id)], targets: [String(bounding)]});
+        if (drawnIds.has(bounding)) link(shown.id, bounding);
+        else if (standIn.has(bounding)) link(shown.id, standIn.get(bounding));
       }
+      for (const bounded of shown.boundedRegions) if (standIn.has(bounded)) link(standIn.get(bounded), shown.id);
     }
     return {
       id: 'root',
@@ -515,7 +543,8 @@
         return {group: 'nodes', data: {id: String(shown.id), region: shown.id, dimension: shown.dimension,
           label: label.text, fontSize: label.size, width: label.width, height: label.height},
         position: {x: place.x, y: place.y},
-        classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '')};
+        classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '') +
+          (shown.members ? ' more' : '')};
       });
       for (const edge of laidOut.edges) {
         const [source, target] = edge.id.split('>');
@@ -607,6 +636,13 @@
     graph.viewport({zoom: zoom, pan: pan});
   }
 
+  // The whole drawing as a picture, at twice the drawing's size, saved under the model's name.
+  function exportPng() {
+    const link = element('a', {href: graph.png({full: true, scale: 2, bg: '#ffffff'}),
+      download: model.file.replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '') + '.png'});
+    link.click();
+  }
+
   function zoomBy(factor) {
     const centre = {x: dom.graph.clientWidth / 2, y: dom.graph.clientHeight / 2};
     graph.zoom({level: graph.zoom() * factor, renderedPosition: centre});
@@ -638,7 +674,8 @@
       const levels = neighbourhoodLevels(state.selection.ids, state.depth);
       for (const [depth, level] of levels.entries()) {
         if (ids.length + level.length > settings.maxNodes) {
-          return {ids: ids.length ? ids : null, truncated: true, depth: depth - 1};
+          if (ids.length === 0) return {ids: null, truncated: true};
+          return Object.assign(pagedLevel(ids, level), {truncated: true, depth: depth - 1});
         }
         ids.push(...level);
       }
@@ -647,8 +684,28 @@
     return {ids: state.wholeModel ? model.regions.map((shown) => shown.id) : null, truncated: false};
   }
 
+  // A level too large to draw whole is drawn a page at a time: as many of its regions as the limit
+  // leaves room for, and for the rest one node per dimension that counts them and turns the page.
+  function pagedLevel(ids, level) {
+    const room = Math.max(1, settings.maxNodes - ids.length - new Set(level.map((id) => region(id).dimension)).size);
+    const pages = Math.ceil(level.length / room);
+    const page = state.page % pages;
+    const shownPart = level.slice(page * room, (page + 1) * room);
+    const shownSet = new Set(shownPart);
+    return {ids: ids.concat(shownPart), paged: {page: page, pages: pages, room: room,
+      rest: level.filter((id) => !shownSet.has(id))}};
+  }
+
+  // The nodes that stand for the rest of a paged level, with the regions they stand for.
+  function restNodes(paged) {
+    const byDimension = new Map();
+    for (const id of paged.rest) if (shownByFilters(region(id))) addTo(byDimension, region(id).dimension, id);
+    return [...byDimension.entries()].map(([dimension, members]) => ({id: 'more' + dimension, dimension: dimension,
+      members: members, page: paged.page, pages: paged.pages}));
+  }
+
   function render() {
-    const {ids, truncated, depth} = drawnIds();
+    const {ids, truncated, depth, paged} = drawnIds();
     const showSummary = ids === null;
     dom.summary.hidden = !showSummary;
     dom.zoomControls.hidden = showSummary;
@@ -670,9 +727,14 @@
     let text = state.selection ? state.selection.title + ': ' : 'Whole model: ';
     text += regionsText(drawn.length) + ' drawn';
     if (hidden > 0) text += ', ' + hidden.toLocaleString('en') + ' hidden by the filters';
+    const rest = paged ? restNodes(paged) : [];
     if (truncated) {
-      text += '; depth ' + depth + ' of ' + state.depth + ': the next level would pass ' + settings.maxNodes +
+      text += '; depth ' + depth + ' of ' + state.depth + ' whole: the next level would pass ' + settings.maxNodes +
         ' regions (regioncat --max-nodes)';
+    }
+    if (paged) {
+      text += ', drawn ' + paged.room + ' at a time: page ' + (paged.page + 1) + ' of ' + paged.pages +
+        ' (click a "more" node for the next)';
     }
     if (drawn.length === 0) {
       graph.elements().remove();
@@ -680,7 +742,7 @@
       say(text);
       return;
     }
-    draw(drawn, new Set(state.selection ? state.selection.ids : []), () => say(text));
+    draw(drawn.concat(rest), new Set(state.selection ? state.selection.ids : []), () => say(text));
   }
 
   function idList(ids, relation) {
@@ -768,11 +830,44 @@
     else showSelectionDetails(selection);
   }
 
+  function nextPage() {
+    state.page++;
+    render();
+  }
+
+  // The address holds the selection, so that a link opens the same view and Back returns to the
+  // previous one.
+  function addressOf(ids, group) {
+    if (group) return '#group=' + group.key;
+    return ids.length ? '#region=' + ids.join(',') : '#';
+  }
+
+  function remember(ids, group) {
+    const address = addressOf(ids, group);
+    if (location.hash !== address) history.pushState(null, '', address);
+  }
+
+  // The view an address names: true when it names one.
+  function showAddress() {
+    const group = /^#group=(\d+:-?\d+)$/.exec(location.hash);
+    const regions = /^#region=(-?\d+(?:,-?\d+)*)$/.exec(location.hash);
+    if (group && index.groups.has(group[1])) {
+      selectRegions(index.groups.get(group[1]).members, 'address', index.groups.get(group[1]));
+      return true;
+    }
+    const ids = regions ? regions[1].split(',').map(Number) : [];
+    if (ids.length === 0 || !ids.every((id) => index.regions.has(id))) return false;
+    selectRegions(ids, 'address');
+    return true;
+  }
+
   function selectRegions(ids, from, group, query) {
+    if (from !== 'address') remember(ids, group);
     const title = group ? 'Group ' + groupTitle(group)
       : ids.length === 1 ? 'Region ' + ids[0] + ', ' + regionTitle(region(ids[0]))
       : query ? regionsText(ids.length) + ' found by "' + query + '"' : regionsText(ids.length);
     state.selection = {ids: ids, title: title, group: group || null};
+    state.page = 0;
     showDetails();
     render();
     if (from === 'details') dom.details.querySelector('h2').focus();
@@ -781,7 +876,8 @@
   }
 
   // Back to how the page opened: the whole model when it reads at the page's size, else the summary.
-  function showOverview() {
+  function showOverview(fromAddress) {
+    if (fromAddress !== true) remember([], null);
     state.selection = null;
     state.wholeModel = state.opensOnWholeModel;
     showDetails();
@@ -906,10 +1002,34 @@
       target instanceof HTMLTextAreaElement;
   }
 
+  // From the one region selected to a drawn neighbour: down to a region that bounds it, up to one it
+  // bounds (the nearest across), or across to the next region of its layer.
+  function stepTo(direction) {
+    const selected = graph.nodes('.selected');
+    if (selected.length !== 1 || selected.hasClass('more')) return;
+    const from = selected.position();
+    const shown = region(selected.data('region'));
+    const drawnNode = (id) => graph.getElementById(String(id));
+    let candidates;
+    if (direction === 'down' || direction === 'up') {
+      candidates = (direction === 'down' ? shown.boundingRegions : shown.boundedRegions).map(drawnNode)
+        .filter((node) => node.nonempty());
+    } else {
+      const sign = direction === 'right' ? 1 : -1;
+      candidates = graph.nodes().filter((node) => !node.hasClass('more') &&
+        node.data('dimension') === shown.dimension && sign * (node.position('x') - from.x) > 0).toArray();
+    }
+    if (candidates.length === 0) return;
+    const nearest = candidates.reduce((best, node) =>
+      (Math.abs(node.position('x') - from.x) < Math.abs(best.position('x') - from.x) ? node : best));
+    selectRegions([nearest.data('region')], 'keys');
+  }
+
   function onKey(event) {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     if (event.key === 'Escape') {
-      if (state.layout) cancelLayout();
+      if (!dom.help.hidden) dom.help.hidden = true;
+      else if (state.layout) cancelLayout();
       else if (state.selection && !(event.target === dom.search && dom.search.value)) showOverview();
       return;
     }
@@ -918,6 +1038,8 @@
       event.preventDefault();
       dom.search.focus();
       dom.search.select();
+    } else if (event.key === '?') {
+      dom.help.hidden = !dom.help.hidden;
     } else if (event.key === 'w' || event.key === 'W') {
       showWholeModel();
     } else if (graphKeys[event.key] && !dom.zoomControls.hidden) {
@@ -945,6 +1067,8 @@
     dom.zoomOut.addEventListener('click', () => zoomBy(1 / zoomStep));
     dom.fit.addEventListener('click', fitGraph);
     dom.cancelLayout.addEventListener('click', cancelLayout);
+    dom.exportPng.addEventListener('click', exportPng);
+    dom.closeHelp.addEventListener('click', () => { dom.help.hidden = true; });
     window.addEventListener('resize', () => { if (!dom.zoomControls.hidden) fitGraph(); });
     dom.details.addEventListener('click', onListClick);
     dom.summary.addEventListener('click', onListClick);
@@ -961,6 +1085,7 @@
       dimensionFilter: byId('dimension-filter'), overview: byId('overview'), wholeModel: byId('whole-model'),
       zoomControls: byId('zoom-controls'), modelFile: byId('model-file'), zoomIn: byId('zoom-in'),
       zoomOut: byId('zoom-out'), fit: byId('fit'), cancelLayout: byId('cancel-layout'), legend: byId('legend'),
+      exportPng: byId('export-png'), help: byId('help'), closeHelp: byId('close-help'),
       suggestions: byId('search-suggestions'),
     };
   }
@@ -977,6 +1102,7 @@
       measure: textMeasure(fontFamily),
       layout: null,
       drawing: null,
+      page: 0,
       layoutWorkerUrl: URL.createObjectURL(
         new Blob([document.getElementById('layout-worker').textContent], {type: 'text/javascript'})),
     };
@@ -999,11 +1125,14 @@
     buildSummary();
     buildLegend();
     state.opensOnWholeModel = wholeModelDrawable() && model.regions.length <= opensWholeAtMost;
-    if (settings.region !== undefined && index.regions.has(settings.region)) {
+    if (showAddress()) {
+      // The address's view comes first: it is the link followed.
+    } else if (settings.region !== undefined && index.regions.has(settings.region)) {
       selectRegions([settings.region], 'settings');
     } else {
-      showOverview();
+      showOverview(true);
     }
+    window.addEventListener('popstate', () => { if (!showAddress()) showOverview(true); });
     performance.mark('regioncat-ready');
   }
 

@@ -465,7 +465,10 @@ def test_labels_show_the_tail_of_a_name_that_tells_regions_apart(regioncat, samp
     page = open_page(path)
     search(page, "nut")
     labels = dict(
-        page.script("return regioncatGraph.nodes().map((n) => [n.data('region'), n.data('label')])")
+        page.script(
+            "return regioncatGraph.nodes().filter((n) => !n.hasClass('more'))"
+            ".map((n) => [n.data('region'), n.data('label')])"
+        )
     )
     names = {
         int(id): name_in_label(label)
@@ -852,3 +855,90 @@ def test_esc_cancels_a_layout(regioncat, tmp_path, open_page):
     page.settled(2)
     assert "cancelled" in page.driver.find_element(By.ID, "status").text
     assert drawn(page) == {}
+
+
+def test_a_neighbourhood_too_large_to_draw_whole_is_paged(
+    regioncat, tmp_path, open_page, artefacts
+):
+    # A fused volume: one volume bounded by 450 surfaces, more than the 200 regions drawn at once.
+    surfaces = [4 * k + 2 for k in range(1, 451)]
+    lines = ['{"id": 3, "dimension": 3, "boundingRegions": [%s]}' % ", ".join(map(str, surfaces))]
+    lines += ['{"id": %d, "dimension": 2, "boundingRegions": []}' % id for id in surfaces]
+    model = tmp_path / "fused.json"
+    model.write_text('{"regions": [\n' + ",\n".join(lines) + "\n]}\n", encoding="utf-8")
+    path, _ = regioncat.page(model)
+    page = open_page(path)
+    search(page, "3")
+    seen = set()
+    for number in (1, 2, 3):
+        shown = drawn(page)
+        surfaces_drawn = {id for id in shown if isinstance(id, int) and id != 3}
+        assert 3 in shown and len(shown) <= 200
+        more = page.script("return regioncatGraph.nodes('.more').map((n) => n.data('label'))")
+        assert len(more) == 1 and more[0].startswith(f"{450 - len(surfaces_drawn)} more surfaces")
+        assert f"page {number} of 3" in page.driver.find_element(By.ID, "status").text
+        # The more node is linked to the volume as its surfaces are.
+        assert page.script("return regioncatGraph.nodes('.more').connectedEdges().length") == 1
+        seen |= surfaces_drawn
+        if number == 1:
+            page.driver.save_screenshot(str(artefacts / "paged-neighbourhood.png"))
+        page.script("regioncatGraph.center(regioncatGraph.getElementById('more2'))")
+        click_node(page, "more2")
+    assert seen == set(surfaces)
+
+
+def test_the_address_holds_the_view_and_back_returns_to_the_previous_one(
+    regioncat, samples, open_page
+):
+    path, document = regioncat.page(samples / "t5.geo")
+    regions = regions_by_id(document)
+    page = open_page(path)
+    surface = first_of_dimension(document, 2)
+    volume = first_of_dimension(document, 3)
+    search(page, str(surface["id"]))
+    search(page, str(volume["id"]))
+    assert page.script("return location.hash") == f"#region={volume['id']}"
+    page.driver.back()
+    page.settled()
+    assert_details_of(page, surface)
+    page.driver.back()
+    assert page.driver.find_element(By.ID, "summary").is_displayed()
+    # A link opens the view it names.
+    linked = open_page_at(page, path, f"#region={surface['id']}")
+    assert_details_of(linked, surface)
+    assert selected(linked) == [surface["id"]]
+    # Arrows move between drawn neighbours: down to a bounding region, up to a bounded one.
+    ActionChains(page.driver).send_keys(Keys.ARROW_DOWN).perform()
+    down = selected(page)
+    assert len(down) == 1 and down[0] in surface["boundingRegions"]
+    ActionChains(page.driver).send_keys(Keys.ARROW_UP).perform()
+    assert selected(page)[0] in regions[down[0]]["boundedRegions"]
+
+
+def open_page_at(page, path, fragment):
+    page.driver.get(path.resolve().as_uri() + fragment)
+    WebDriverWait(page.driver, 60).until(
+        lambda d: d.execute_script(
+            "return performance.getEntriesByName('regioncat-ready').length > 0"
+        )
+    )
+    page.settled()
+    return page
+
+
+def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "t13.geo")
+    page = open_page(path)
+    page.settled()
+    help_box = page.driver.find_element(By.ID, "help")
+    assert not help_box.is_displayed()
+    ActionChains(page.driver).send_keys("?").perform()
+    assert help_box.is_displayed() and "Back" in help_box.text
+    ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+    assert not help_box.is_displayed()
+    page.script(
+        "window.saved = [];"
+        "HTMLAnchorElement.prototype.click = function () { window.saved.push([this.download, this.href.slice(0, 22)]); };"
+    )
+    page.driver.find_element(By.ID, "export-png").click()
+    assert page.script("return window.saved") == [["t13.png", "data:image/png;base64,"]]

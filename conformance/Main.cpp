@@ -365,9 +365,8 @@ bool WriteJunit(const std::string& path, const std::vector<ClauseResult>& result
     return static_cast<bool>(out);
 }
 
-void PrintList(const Options& options) {
+void PrintList() {
     for (const Clause& clause : Clauses()) {
-        if (clause.level == Level::Sound && options.level == Level::Contract && !options.only.empty()) continue;
         std::string names;
         for (const Check& check : Checks())
             if (check.clause == std::string(clause.id)) names += (names.empty() ? "" : ",") + std::string(check.name);
@@ -431,7 +430,7 @@ int Run(int argc, char** argv) {
         }
     }
     if (options.list) {
-        PrintList(options);
+        PrintList();
         return 0;
     }
     if (options.library.empty()) return Usage();

@@ -43,6 +43,10 @@
     '=': () => zoomBy(zoomStep),
     '-': () => zoomBy(1 / zoomStep),
     '0': () => fitGraph(),
+    'ArrowDown': () => stepTo('down'),
+    'ArrowUp': () => stepTo('up'),
+    'ArrowLeft': () => stepTo('left'),
+    'ArrowRight': () => stepTo('right'),
   };
 
   let settings;
@@ -632,6 +636,13 @@
     graph.viewport({zoom: zoom, pan: pan});
   }
 
+  // The whole drawing as a picture, at twice the drawing's size, saved under the model's name.
+  function exportPng() {
+    const link = element('a', {href: graph.png({full: true, scale: 2, bg: '#ffffff'}),
+      download: model.file.replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '') + '.png'});
+    link.click();
+  }
+
   function zoomBy(factor) {
     const centre = {x: dom.graph.clientWidth / 2, y: dom.graph.clientHeight / 2};
     graph.zoom({level: graph.zoom() * factor, renderedPosition: centre});
@@ -824,7 +835,34 @@
     render();
   }
 
+  // The address holds the selection, so that a link opens the same view and Back returns to the
+  // previous one.
+  function addressOf(ids, group) {
+    if (group) return '#group=' + group.key;
+    return ids.length ? '#region=' + ids.join(',') : '#';
+  }
+
+  function remember(ids, group) {
+    const address = addressOf(ids, group);
+    if (location.hash !== address) history.pushState(null, '', address);
+  }
+
+  // The view an address names: true when it names one.
+  function showAddress() {
+    const group = /^#group=(\d+:-?\d+)$/.exec(location.hash);
+    const regions = /^#region=(-?\d+(?:,-?\d+)*)$/.exec(location.hash);
+    if (group && index.groups.has(group[1])) {
+      selectRegions(index.groups.get(group[1]).members, 'address', index.groups.get(group[1]));
+      return true;
+    }
+    const ids = regions ? regions[1].split(',').map(Number) : [];
+    if (ids.length === 0 || !ids.every((id) => index.regions.has(id))) return false;
+    selectRegions(ids, 'address');
+    return true;
+  }
+
   function selectRegions(ids, from, group, query) {
+    if (from !== 'address') remember(ids, group);
     const title = group ? 'Group ' + groupTitle(group)
       : ids.length === 1 ? 'Region ' + ids[0] + ', ' + regionTitle(region(ids[0]))
       : query ? regionsText(ids.length) + ' found by "' + query + '"' : regionsText(ids.length);
@@ -838,7 +876,8 @@
   }
 
   // Back to how the page opened: the whole model when it reads at the page's size, else the summary.
-  function showOverview() {
+  function showOverview(fromAddress) {
+    if (fromAddress !== true) remember([], null);
     state.selection = null;
     state.wholeModel = state.opensOnWholeModel;
     showDetails();
@@ -963,10 +1002,34 @@
       target instanceof HTMLTextAreaElement;
   }
 
+  // From the one region selected to a drawn neighbour: down to a region that bounds it, up to one it
+  // bounds (the nearest across), or across to the next region of its layer.
+  function stepTo(direction) {
+    const selected = graph.nodes('.selected');
+    if (selected.length !== 1 || selected.hasClass('more')) return;
+    const from = selected.position();
+    const shown = region(selected.data('region'));
+    const drawnNode = (id) => graph.getElementById(String(id));
+    let candidates;
+    if (direction === 'down' || direction === 'up') {
+      candidates = (direction === 'down' ? shown.boundingRegions : shown.boundedRegions).map(drawnNode)
+        .filter((node) => node.nonempty());
+    } else {
+      const sign = direction === 'right' ? 1 : -1;
+      candidates = graph.nodes().filter((node) => !node.hasClass('more') &&
+        node.data('dimension') === shown.dimension && sign * (node.position('x') - from.x) > 0).toArray();
+    }
+    if (candidates.length === 0) return;
+    const nearest = candidates.reduce((best, node) =>
+      (Math.abs(node.position('x') - from.x) < Math.abs(best.position('x') - from.x) ? node : best));
+    selectRegions([nearest.data('region')], 'keys');
+  }
+
   function onKey(event) {
     if (event.ctrlKey || event.metaKey || event.altKey) return;
     if (event.key === 'Escape') {
-      if (state.layout) cancelLayout();
+      if (!dom.help.hidden) dom.help.hidden = true;
+      else if (state.layout) cancelLayout();
       else if (state.selection && !(event.target === dom.search && dom.search.value)) showOverview();
       return;
     }
@@ -975,6 +1038,8 @@
       event.preventDefault();
       dom.search.focus();
       dom.search.select();
+    } else if (event.key === '?') {
+      dom.help.hidden = !dom.help.hidden;
     } else if (event.key === 'w' || event.key === 'W') {
       showWholeModel();
     } else if (graphKeys[event.key] && !dom.zoomControls.hidden) {
@@ -1002,6 +1067,8 @@
     dom.zoomOut.addEventListener('click', () => zoomBy(1 / zoomStep));
     dom.fit.addEventListener('click', fitGraph);
     dom.cancelLayout.addEventListener('click', cancelLayout);
+    dom.exportPng.addEventListener('click', exportPng);
+    dom.closeHelp.addEventListener('click', () => { dom.help.hidden = true; });
     window.addEventListener('resize', () => { if (!dom.zoomControls.hidden) fitGraph(); });
     dom.details.addEventListener('click', onListClick);
     dom.summary.addEventListener('click', onListClick);
@@ -1018,6 +1085,7 @@
       dimensionFilter: byId('dimension-filter'), overview: byId('overview'), wholeModel: byId('whole-model'),
       zoomControls: byId('zoom-controls'), modelFile: byId('model-file'), zoomIn: byId('zoom-in'),
       zoomOut: byId('zoom-out'), fit: byId('fit'), cancelLayout: byId('cancel-layout'), legend: byId('legend'),
+      exportPng: byId('export-png'), help: byId('help'), closeHelp: byId('close-help'),
       suggestions: byId('search-suggestions'),
     };
   }
@@ -1057,11 +1125,14 @@
     buildSummary();
     buildLegend();
     state.opensOnWholeModel = wholeModelDrawable() && model.regions.length <= opensWholeAtMost;
-    if (settings.region !== undefined && index.regions.has(settings.region)) {
+    if (showAddress()) {
+      // The address's view comes first: it is the link followed.
+    } else if (settings.region !== undefined && index.regions.has(settings.region)) {
       selectRegions([settings.region], 'settings');
     } else {
-      showOverview();
+      showOverview(true);
     }
+    window.addEventListener('popstate', () => { if (!showAddress()) showOverview(true); });
     performance.mark('regioncat-ready');
   }
 

@@ -885,3 +885,60 @@ def test_a_neighbourhood_too_large_to_draw_whole_is_paged(
         page.script("regioncatGraph.center(regioncatGraph.getElementById('more2'))")
         click_node(page, "more2")
     assert seen == set(surfaces)
+
+
+def test_the_address_holds_the_view_and_back_returns_to_the_previous_one(
+    regioncat, samples, open_page
+):
+    path, document = regioncat.page(samples / "t5.geo")
+    regions = regions_by_id(document)
+    page = open_page(path)
+    surface = first_of_dimension(document, 2)
+    volume = first_of_dimension(document, 3)
+    search(page, str(surface["id"]))
+    search(page, str(volume["id"]))
+    assert page.script("return location.hash") == f"#region={volume['id']}"
+    page.driver.back()
+    page.settled()
+    assert_details_of(page, surface)
+    page.driver.back()
+    assert page.driver.find_element(By.ID, "summary").is_displayed()
+    # A link opens the view it names.
+    linked = open_page_at(page, path, f"#region={surface['id']}")
+    assert_details_of(linked, surface)
+    assert selected(linked) == [surface["id"]]
+    # Arrows move between drawn neighbours: down to a bounding region, up to a bounded one.
+    ActionChains(page.driver).send_keys(Keys.ARROW_DOWN).perform()
+    down = selected(page)
+    assert len(down) == 1 and down[0] in surface["boundingRegions"]
+    ActionChains(page.driver).send_keys(Keys.ARROW_UP).perform()
+    assert selected(page)[0] in regions[down[0]]["boundedRegions"]
+
+
+def open_page_at(page, path, fragment):
+    page.driver.get(path.resolve().as_uri() + fragment)
+    WebDriverWait(page.driver, 60).until(
+        lambda d: d.execute_script(
+            "return performance.getEntriesByName('regioncat-ready').length > 0"
+        )
+    )
+    page.settled()
+    return page
+
+
+def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png(regioncat, samples, open_page):
+    path, _ = regioncat.page(samples / "t13.geo")
+    page = open_page(path)
+    page.settled()
+    help_box = page.driver.find_element(By.ID, "help")
+    assert not help_box.is_displayed()
+    ActionChains(page.driver).send_keys("?").perform()
+    assert help_box.is_displayed() and "Back" in help_box.text
+    ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+    assert not help_box.is_displayed()
+    page.script(
+        "window.saved = [];"
+        "HTMLAnchorElement.prototype.click = function () { window.saved.push([this.download, this.href.slice(0, 22)]); };"
+    )
+    page.driver.find_element(By.ID, "export-png").click()
+    assert page.script("return window.saved") == [["t13.png", "data:image/png;base64,"]]

@@ -47,6 +47,19 @@ def _constant(name):
     raise Refused(f"{name} is not JSON")
 
 
+def _members(dropped):
+    """An object_pairs_hook: the object, with the values of repeated members that the last one
+    replaces kept in `dropped`, since the reader refuses a lone surrogate anywhere in the text."""
+
+    def hook(pairs):
+        members = dict(pairs)
+        if len(members) < len(pairs):
+            dropped.extend(value for _, value in pairs)
+        return members
+
+    return hook
+
+
 def _nesting_and_text(value):
     """The deepest nesting, every string checked to be Unicode text without a lone surrogate."""
     deepest, pending = 0, [(value, 1)]
@@ -90,9 +103,14 @@ def check(data):
     except UnicodeDecodeError as error:
         raise Refused(f"not UTF-8: {error}") from None
     text = text.removeprefix("\ufeff")
+    dropped = []
     try:
         document = json.loads(
-            text, parse_float=_finite_float, parse_int=_finite_int, parse_constant=_constant
+            text,
+            parse_float=_finite_float,
+            parse_int=_finite_int,
+            parse_constant=_constant,
+            object_pairs_hook=_members(dropped),
         )
     except RecursionError:
         raise Refused("nested too deep for Python") from None
@@ -100,6 +118,8 @@ def check(data):
         raise Refused(f"not JSON: {error}") from None
     try:
         deepest = _nesting_and_text(document)
+        for value in dropped:
+            _nesting_and_text(value)
     except UnicodeEncodeError:
         raise Refused("a lone surrogate") from None
     if deepest > DEEPEST_NESTING:

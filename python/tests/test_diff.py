@@ -1,8 +1,10 @@
 """Catalog.diff and diff_files: the pairing by id, tag and name, what each change says, and the
 same document as regioncat diff --json on the pairs of regioncat's tests."""
 
+import gzip
 import json
 import os
+import shutil
 import subprocess
 
 import numpy as np
@@ -12,6 +14,7 @@ import regioncatalog as rc
 from conftest import ROOT, regioncat, tutorial
 
 PAIRS = os.path.join(ROOT, "regioncat", "tests", "diff-pairs")
+DEMOS = "/usr/share/doc/gmsh-doc/doc/gmsh/demos/boolean"
 
 # Three points, two curves between them, a surface on both curves.
 OLD = ([4, 8, 12, 5, 9, 6], [0, 0, 0, 1, 1, 2], [0, 0, 0, 0, 2, 4, 6], [0, 1, 1, 2, 3, 4])
@@ -95,3 +98,39 @@ def test_diff_files_gives_regioncats_document(tmp_path, tutorial_name, copy):
     written = tmp_path / "diff.json"
     assert result.to_json(written) is None
     assert written.read_text(encoding="utf-8") == shown.stdout
+
+
+def test_the_assembly_renumbered_is_the_same_by_name_as_regioncat_says(tmp_path):
+    assembly = tmp_path / "as1-tu-203.stp"
+    with gzip.open(os.path.join(DEMOS, "as1-tu-203.stp.gz")) as packed, open(
+        assembly, "wb"
+    ) as plain:
+        shutil.copyfileobj(packed, plain)
+    shown = subprocess.run([regioncat(), "--json", str(assembly)], capture_output=True, check=True)
+    document = json.loads(shown.stdout)
+
+    def renumbered(region_id):
+        return 4 * (region_id // 4 + 1000) + region_id % 4
+
+    for region in document["regions"]:
+        region["id"] = renumbered(region["id"])
+        region["tag"] += 1000
+        del region["name"], region["boundedRegions"]
+        region["boundingRegions"] = [renumbered(b) for b in region["boundingRegions"]]
+    moved = tmp_path / "renumbered.json"
+    moved.write_text(json.dumps(document), encoding="utf-8")
+
+    result = rc.diff_files(assembly, moved, match="name")
+    assert not result
+    assert [(d, key, len(old)) for d, key, old, _ in result.ambiguous] == [
+        (0, "", 236),
+        (1, "", 354),
+        (2, "", 160),
+    ]
+    diffed = subprocess.run(
+        [regioncat(), "diff", "--json", "--match", "name", str(assembly), str(moved)],
+        capture_output=True,
+        text=True,
+    )
+    assert diffed.returncode == 0, diffed.stderr
+    assert result.to_json() == diffed.stdout

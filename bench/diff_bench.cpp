@@ -16,6 +16,7 @@
 
 #include "CatalogDiff.h"
 #include "CountingAllocator.h"
+#include "DiffEntities.h"
 #include "DocumentModel.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
@@ -150,15 +151,7 @@ struct ReadDocument {
         source = ReadCatalogDocument(path, progress);
         model = std::make_unique<ModelCatalog>(source, progress);
         arrays = Kvr::RegionArrays::ReadCatalog(model->Catalog());
-        entities.groupOffsets.push_back(0);
-        for (std::size_t region = 0; region < arrays->count; ++region) {
-            const auto* entity = static_cast<const ModelEntity*>(Kvr::TreeBuilder::NodeDataOf(arrays->regions[region]));
-            entities.tags.push_back(entity->tag ? *entity->tag : CatalogDiff::EntityAttributes::kNoTag);
-            entities.names.push_back(entity->name);
-            for (const PhysicalGroup& group : entity->physicalGroups)
-                entities.groups.push_back({group.tag, group.name});
-            entities.groupOffsets.push_back(static_cast<int64_t>(entities.groups.size()));
-        }
+        entities = EntityAttributesOf(*arrays);
     }
 };
 

@@ -16,10 +16,10 @@
 #include <CLI/CLI.hpp>
 
 #include <regioncatalog/RegionArraysReader.h>
-#include <regioncatalog/RegionTreeBuilder.h>
 
 #include "CatalogDiff.h"
 #include "CatalogRegions.h"
+#include "DiffEntities.h"
 #include "DocumentModel.h"
 #include "DotRunner.h"
 #include "DotText.h"
@@ -61,17 +61,8 @@ public:
                      : ModelSource(ReadModelEntities(file, options.verbose, options.timeout, progress), file)),
           model(std::make_unique<ModelCatalog>(source, progress)),
           arrays(Kvr::RegionArrays::ReadCatalog(model->Catalog())),
-          file(file) {
-        entities.groupOffsets.push_back(0);
-        for (std::size_t region = 0; region < arrays->count; ++region) {
-            const auto* entity = static_cast<const ModelEntity*>(Kvr::TreeBuilder::NodeDataOf(arrays->regions[region]));
-            entities.tags.push_back(entity->tag ? *entity->tag : CatalogDiff::EntityAttributes::kNoTag);
-            entities.names.push_back(entity->name);
-            for (const PhysicalGroup& group : entity->physicalGroups)
-                entities.groups.push_back({group.tag, group.name});
-            entities.groupOffsets.push_back(static_cast<int64_t>(entities.groups.size()));
-        }
-    }
+          entities(EntityAttributesOf(*arrays)),
+          file(file) {}
 
     CatalogDiff::DiffSide Side() const { return {*arrays, entities, file}; }
     RegionCatalogHandle Catalog() const { return model->Catalog(); }

@@ -282,6 +282,12 @@ def main():
     parser.add_argument("--kit", required=True, help="the regioncatalog-conformance program")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build", "mutants"))
     parser.add_argument("--quick", action="store_true", help="only the mutants of the test command")
+    parser.add_argument(
+        "--cmake-option",
+        action="append",
+        default=[],
+        help="a -D option for the mutants' configure, such as the compiler of the kit's build",
+    )
     parser.add_argument("names", nargs="*")
     options = parser.parse_args()
     chosen = [
@@ -309,6 +315,7 @@ def main():
             "-DCMAKE_BUILD_TYPE=Release",
             "-DBUILD_TESTING=OFF",
             "-DREGIONCATALOG_BUILD_REGIONCAT=OFF",
+            *options.cmake_option,
         ],
         check=True,
         stdout=subprocess.DEVNULL,

@@ -55,6 +55,8 @@
   let dom;
   let graph;
   let state;
+  // The hooks of diff mode (diff.js), or null for one model.
+  let diffMode = null;
 
   // -- Words ---------------------------------------------------------------------------------------
 
@@ -168,6 +170,7 @@
 
   function shownByFilters(shown) {
     if (state.hiddenDimensions.has(shown.dimension)) return false;
+    if (diffMode && diffMode.hides(shown)) return false;
     return !state.groupFilter ||
       shown.physicalGroups.some((group) => group.dimension + ':' + group.tag === state.groupFilter);
   }
@@ -310,6 +313,7 @@
         const widthOf = (text) => measure(text, size);
         lines = shown.members ? moreLines(shown) : [kindAndTag(shown), '#' + shown.id];
         if (tail) lines.push(...wrappedName(tail, widthOf, labelFont.nameWidth * size / labelFont.largest));
+        if (diffMode && !shown.members) lines = diffMode.labelLines(shown, lines);
         const textWidth = Math.max(...lines.map(widthOf));
         shape = shapeAround(shown.dimension, textWidth, lines.length * size * labelFont.lineHeight);
         if (shape.width <= labelFont.widestNode || size <= labelFont.smallest) break;
@@ -355,6 +359,7 @@
         {selector: 'edge.bent', style: {'curve-style': 'segments', 'edge-distances': 'endpoints',
           'segment-weights': 'data(weights)', 'segment-distances': 'data(distances)'}},
         {selector: 'edge.focused', style: {'width': 2.5, 'line-color': cssProperty('--edge-selected')}},
+        ...(diffMode ? diffMode.graphStyle(cssProperty) : []),
         {selector: '.faded', style: {'opacity': 0.35}},
       ],
     });
@@ -544,11 +549,14 @@
           label: label.text, fontSize: label.size, width: label.width, height: label.height},
         position: {x: place.x, y: place.y},
         classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '') +
-          (shown.members ? ' more' : '')};
+          (shown.members ? ' more' : '') + (diffMode && !shown.members ? diffMode.nodeClasses(shown.id) : '')};
       });
       for (const edge of laidOut.edges) {
         const [source, target] = edge.id.split('>');
-        elements.push(routedEdge(edge.id, places.get(source), places.get(target), edge.sections && edge.sections[0]));
+        const section = edge.sections && edge.sections[0];
+        const drawnEdge = routedEdge(edge.id, places.get(source), places.get(target), section);
+        if (diffMode) drawnEdge.classes = ((drawnEdge.classes || '') + diffMode.edgeClasses(edge.id)).trim();
+        elements.push(drawnEdge);
       }
       const selectedPlaces = drawn.filter((shown) => selectedIds.has(shown.id))
         .map((shown) => places.get(String(shown.id)));
@@ -664,8 +672,14 @@
     dom.status.classList.toggle('problem', Boolean(problem));
   }
 
+  // In diff mode the changes-only filter decides what the whole model is.
+  function wholeModelIds() {
+    const ids = model.regions.map((shown) => shown.id);
+    return diffMode ? ids.filter((id) => !diffMode.hides(region(id))) : ids;
+  }
+
   function wholeModelDrawable() {
-    return model.regions.length <= settings.maxNodes;
+    return wholeModelIds().length <= settings.maxNodes;
   }
 
   // What is drawn: the selection's neighbourhood level by level while it fits, the whole model when
@@ -683,7 +697,7 @@
       }
       return {ids: ids, truncated: false, depth: levels.length - 1};
     }
-    return {ids: state.wholeModel ? model.regions.map((shown) => shown.id) : null, truncated: false};
+    return {ids: state.wholeModel && wholeModelDrawable() ? wholeModelIds() : null, truncated: false};
   }
 
   // A level too large to draw whole is drawn a page at a time: as many of its regions as the limit
@@ -726,7 +740,7 @@
     }
     const drawn = ids.map(region).filter(shownByFilters);
     const hidden = ids.length - drawn.length;
-    let text = state.selection ? state.selection.title + ': ' : 'Whole model: ';
+    let text = (state.selection ? state.selection.title : diffMode ? diffMode.wholeTitle() : 'Whole model') + ': ';
     text += regionsText(drawn.length) + ' drawn';
     if (hidden > 0) text += ', ' + hidden.toLocaleString('en') + ' hidden by the filters';
     const rest = paged ? restNodes(paged) : [];
@@ -794,6 +808,7 @@
       idList(shown.boundingRegions, 'bounding'),
       element('h3', {textContent: 'Bounded regions (' + shown.boundedRegions.length + ')'}),
       idList(shown.boundedRegions, 'bounded'));
+    if (diffMode) dom.details.querySelector('h2').after(...diffMode.regionDetails(shown));
   }
 
   function showSelectionDetails(selection) {
@@ -815,6 +830,7 @@
     dom.legend.replaceChildren(...index.dimensions.map((dimension) =>
       element('li',
         {className: 'swatch-' + dimension, textContent: ' ' + countText(model.counts[dimension], dimension) + ' '})));
+    if (diffMode) dom.legend.append(...diffMode.legendItems());
   }
 
   function showOverviewDetails() {
@@ -823,6 +839,7 @@
       element('p', {textContent: 'Search above, or click a region in the graph or in the summary' +
         '. A region\'s neighbourhood shows the regions that bound it, down to points, and the regions it bounds, ' +
         'up to volumes, as deep as the depth asks.' + (index.idsFromTags ? ' Ids are 4 × tag + dimension.' : '')}));
+    if (diffMode) dom.details.append(...diffMode.overviewDetails());
   }
 
   function showDetails() {
@@ -1116,6 +1133,12 @@
     window.regioncatModel = model;
     index = indexModel();
     dom = findElements();
+    const diffData = readJson('regioncat-diff');
+    if (diffData) {
+      diffMode = regioncatDiffMode(diffData, {region, element, regionTitle, pluralKindOf, render,
+        isSelected: (id) => Boolean(state.selection && state.selection.ids.includes(id))});
+      dom.overview.before(diffMode.controls());
+    }
     const fontFamily = getComputedStyle(document.documentElement).fontFamily;
     state = initialState(fontFamily);
     graph = createGraph(fontFamily);
@@ -1126,7 +1149,9 @@
     document.title = model.file + ' · regioncat explorer';
     buildSummary();
     buildLegend();
-    state.opensOnWholeModel = wholeModelDrawable() && model.regions.length <= opensWholeAtMost;
+    // A diff opens on its changes whenever they can be drawn.
+    state.opensOnWholeModel = wholeModelDrawable() &&
+      (diffMode ? diffMode.differs : model.regions.length <= opensWholeAtMost);
     if (showAddress()) {
       // The address's view comes first: it is the link followed.
     } else if (settings.region !== undefined && index.regions.has(settings.region)) {

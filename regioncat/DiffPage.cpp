@@ -55,7 +55,8 @@ DiffPageData MakeDiffPageData(const CatalogDiff::Diff& diff, const CatalogDiff::
 
     std::unordered_map<int64_t, const char*> statusOf;
     for (std::size_t region : diff.added) statusOf[newSide.arrays.ids[region]] = "added";
-    for (const CatalogDiff::RegionChange& change : diff.changed) statusOf[newSide.arrays.ids[change.newRegion]] = "changed";
+    for (const CatalogDiff::RegionChange& change : diff.changed)
+        statusOf[newSide.arrays.ids[change.newRegion]] = "changed";
 
     DiffPageData page;
     nlohmann::json marks = nlohmann::json::array();

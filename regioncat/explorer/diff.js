@@ -190,6 +190,11 @@ function regioncatDiffMode(data, page) {
       return changesOnly && diff.differ ? 'The changes and the regions linked to them' : 'Both models';
     },
 
+    // The ring's width outside the node, selected or not (its border's outer half and its outline).
+    ringRoom(id) {
+      return statusOf(id) === 'same' ? 0 : 9;
+    },
+
     nodeClasses(id) {
       return statusOf(id) === 'same' ? '' : ' status-' + statusOf(id);
     },

@@ -433,10 +433,13 @@
         // Blocks that share no edge (an assembly's parts) are packed to the view's shape.
         'elk.aspectRatio': String(Math.max(dom.graph.clientWidth, 1) / Math.max(dom.graph.clientHeight, 1)),
       },
-      children: drawn.map((shown) => ({
-        id: String(shown.id), width: labels.get(shown.id).width, height: labels.get(shown.id).height,
-        layoutOptions: {'elk.partitioning.partition': String(top - shown.dimension)},
-      })),
+      children: drawn.map((shown) => {
+        // Room for what diff mode draws around a node, so that no edge or node meets it.
+        const room = diffMode && !shown.members ? 2 * diffMode.ringRoom(shown.id) : 0;
+        return {id: String(shown.id), width: labels.get(shown.id).width + room,
+          height: labels.get(shown.id).height + room,
+          layoutOptions: {'elk.partitioning.partition': String(top - shown.dimension)}};
+      }),
       edges: edges,
     };
   }

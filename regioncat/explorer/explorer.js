@@ -40,6 +40,8 @@
   // takes 1 s); above, a tenth of the tries.
   const thoroughAtMost = 300;
   const elementsPerSlice = 1000;
+  // The minimap draws the drawing again at most this often while it changes.
+  const minimapRedrawMs = 400;
   // The graph's keys act on what is drawn; the summary has nothing to zoom.
   const graphKeys = {
     '+': () => zoomBy(zoomStep),
@@ -529,8 +531,7 @@
   function cancelLayout() {
     if (!state.layout) return;
     stopLayout();
-    graph.elements().remove();
-    state.drawing = null;
+    clearDrawing();
     say('Layout cancelled: nothing drawn. Draw less (a smaller depth or the filters), or search.', true);
   }
 
@@ -582,8 +583,7 @@
 
   function draw(drawn, edges, selectedIds, done) {
     const labels = nodeLabels(drawn, state.measure);
-    graph.elements().remove();
-    state.drawing = null;
+    clearDrawing();
     const surfacesOf = new Map(edges.filter((edge) => edge.surfaces).map((edge) => [edge.id, edge.surfaces]));
     runLayout(layoutRequest(drawn, labels, edges), (laidOut) => {
       const places = new Map(laidOut.children.map((node) => [node.id, {id: node.id,
@@ -619,6 +619,7 @@
       fitGraph();
       addInSlices(elements, () => {
         focusOn(graph.nodes('.selected'));
+        followViewport();
         done();
       });
     });
@@ -695,18 +696,102 @@
     if (zoom <= fitted) pan = centreOn(drawing.box);
     else if (drawing.selectedBox && fittedTo(drawing.selectedBox) >= zoom) pan = centreOn(drawing.selectedBox);
     else if (drawing.firstSelectedBox) pan = centreOn(drawing.firstSelectedBox);
-    else pan = {x: Math.min(centreOn(drawing.box).x, margin - zoom * drawing.box.x1), y: Infinity};
+    else pan = {x: Math.max(centreOn(drawing.box).x, margin - zoom * drawing.box.x1), y: Infinity};
     // No empty band above the drawing's top while the rest of it is below the view (the top left of a
     // drawing with nothing selected).
     pan.y = Math.min(pan.y, margin - zoom * drawing.box.y1);
     graph.viewport({zoom: zoom, pan: pan});
   }
 
+  function clearDrawing() {
+    graph.elements().remove();
+    state.drawing = null;
+    followViewport();
+  }
+
+  // The minimap shows where the view is on a drawing larger than the view, and moves the view when
+  // dragged; it is made anew for each drawing, since it measures the drawing once.
+  function followViewport() {
+    // A drawing being added is measured once it is all there.
+    if (dom.graph.dataset.layout) return;
+    const extent = graph.extent();
+    const box = state.drawing && state.drawing.box;
+    const larger = Boolean(box) &&
+      (box.x1 < extent.x1 || box.x2 > extent.x2 || box.y1 < extent.y1 || box.y2 > extent.y2);
+    if (larger && state.minimap && state.minimap.drawing === state.drawing) return;
+    if (state.minimap) {
+      state.minimap.navigator.destroy();
+      state.minimap = null;
+    }
+    dom.minimap.hidden = !larger;
+    if (larger) {
+      state.minimap = {drawing: state.drawing, navigator: graph.navigator({container: '#minimap',
+        removeCustomContainer: false, rerenderDelay: minimapRedrawMs})};
+    }
+  }
+
+  function savedName(extension) {
+    return model.file.replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '') + extension;
+  }
+
   // The whole drawing as a picture, at twice the drawing's size, saved under the model's name.
   function exportPng() {
-    const link = element('a', {href: graph.png({full: true, scale: 2, bg: '#ffffff'}),
-      download: model.file.replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '') + '.png'});
-    link.click();
+    element('a', {href: graph.png({full: true, scale: 2, bg: '#ffffff'}), download: savedName('.png')}).click();
+  }
+
+  // The whole drawing as an SVG picture: the edges as drawn, then each node's shape and label, in the
+  // graph's own coordinates and colours; a node's group holds its region's id.
+  function exportSvg() {
+    const svgNamespace = 'http://www.w3.org/2000/svg';
+    const make = (tag, attributes, children) => {
+      const made = document.createElementNS(svgNamespace, tag);
+      for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, String(value));
+      for (const child of children || []) made.append(child);
+      return made;
+    };
+    const margin = 20;
+    const box = graph.elements().boundingBox();
+    const picture = make('svg', {xmlns: svgNamespace, width: Math.ceil(box.w + 2 * margin),
+      height: Math.ceil(box.h + 2 * margin),
+      viewBox: [box.x1 - margin, box.y1 - margin, box.w + 2 * margin, box.h + 2 * margin].join(' ')});
+    picture.append(make('rect', {x: box.x1 - margin, y: box.y1 - margin, width: box.w + 2 * margin,
+      height: box.h + 2 * margin, fill: '#ffffff'}));
+    const edges = make('g', {'class': 'edges', 'fill': 'none'});
+    graph.edges().forEach((edge) => {
+      const points = [edge.sourceEndpoint(), ...(edge.segmentPoints() || []), edge.targetEndpoint()];
+      edges.append(make('polyline', {'points': points.map((point) => point.x + ',' + point.y).join(' '),
+        'stroke': edge.style('line-color'), 'stroke-width': edge.numericStyle('width'),
+        'data-source': edge.source().id(), 'data-target': edge.target().id()}));
+    });
+    picture.append(edges);
+    graph.nodes().forEach((node) => {
+      const {x, y} = node.position();
+      const width = node.width();
+      const height = node.height();
+      const paint = {'fill': node.style('background-color'), 'fill-opacity': node.numericStyle('background-opacity')};
+      const shapes = [
+        () => make('ellipse', {cx: x, cy: y, rx: width / 2, ry: height / 2}),
+        () => make('rect', {x: x - width / 2, y: y - height / 2, width: width, height: height, rx: 6}),
+        () => make('rect', {x: x - width / 2, y: y - height / 2, width: width, height: height}),
+        () => make('polygon', {points: [[-0.5, -0.5], [0.5, -0.5], [1, 0], [0.5, 0.5], [-0.5, 0.5], [-1, 0]]
+          .map(([dx, dy]) => (x + dx * width / 2) + ',' + (y + dy * height)).join(' ')}),
+      ];
+      const shape = (shapes[node.data('dimension')] || shapes[2])();
+      for (const [name, value] of Object.entries(paint)) shape.setAttribute(name, String(value));
+      const lines = String(node.data('label')).split('\n');
+      const size = node.data('fontSize');
+      const firstLine = y - (lines.length - 1) * size * labelFont.lineHeight / 2;
+      const text = make('text', {'x': x, 'text-anchor': 'middle', 'dominant-baseline': 'central',
+        'font-family': node.style('font-family'), 'font-size': size, 'fill': node.style('color')},
+      lines.map((line, number) =>
+        make('tspan', {x: x, y: firstLine + number * size * labelFont.lineHeight}, [line])));
+      const group = make('g', {'class': 'node'}, [shape, text]);
+      group.dataset.region = String(node.data('region'));
+      picture.append(group);
+    });
+    const text = '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(picture);
+    element('a', {href: 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(text),
+      download: savedName('.svg')}).click();
   }
 
   function zoomBy(factor) {
@@ -791,8 +876,7 @@
     dom.zoomControls.hidden = showSummary;
     stopLayout();
     if (showSummary) {
-      graph.elements().remove();
-      state.drawing = null;
+      clearDrawing();
       if (state.selection) {
         say(regionsText(state.selection.ids.length) + ' selected: more than the ' + settings.maxNodes +
             ' drawn at once (regioncat --max-nodes); pick one in the details', true);
@@ -823,8 +907,7 @@
         ' (click a "more" node for the next)';
     }
     if (drawn.length === 0) {
-      graph.elements().remove();
-      state.drawing = null;
+      clearDrawing();
       say(text);
       return;
     }
@@ -1193,6 +1276,8 @@
     dom.fit.addEventListener('click', fitGraph);
     dom.cancelLayout.addEventListener('click', cancelLayout);
     dom.exportPng.addEventListener('click', exportPng);
+    dom.exportSvg.addEventListener('click', exportSvg);
+    graph.on('viewport', followViewport);
     dom.closeHelp.addEventListener('click', () => { dom.help.hidden = true; });
     window.addEventListener('resize', () => { if (!dom.zoomControls.hidden) fitGraph(); });
     dom.details.addEventListener('click', onListClick);
@@ -1211,7 +1296,8 @@
       volumes: byId('volumes'), showSummary: byId('show-summary'),
       zoomControls: byId('zoom-controls'), modelFile: byId('model-file'), zoomIn: byId('zoom-in'),
       zoomOut: byId('zoom-out'), fit: byId('fit'), cancelLayout: byId('cancel-layout'), legend: byId('legend'),
-      exportPng: byId('export-png'), help: byId('help'), closeHelp: byId('close-help'),
+      exportPng: byId('export-png'), exportSvg: byId('export-svg'), minimap: byId('minimap'), help: byId('help'),
+      closeHelp: byId('close-help'),
       suggestions: byId('search-suggestions'),
     };
   }
@@ -1228,6 +1314,7 @@
       measure: textMeasure(fontFamily),
       layout: null,
       drawing: null,
+      minimap: null,
       page: 0,
       layoutWorkerUrl: URL.createObjectURL(
         new Blob([document.getElementById('layout-worker').textContent], {type: 'text/javascript'})),

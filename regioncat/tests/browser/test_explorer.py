@@ -4,6 +4,8 @@
 import os
 import pathlib
 import time
+import urllib.parse
+from xml.etree import ElementTree
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
@@ -124,8 +126,9 @@ def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
     # The notices follow the packages that package-lock.json pins, as configure installed them: the
     # graph library's copyright line, the layout library's licence text and where its source is.
     node_modules = pathlib.Path(os.environ["REGIONCAT_EXPLORER_NODE_MODULES"])
-    lines = (node_modules / "cytoscape" / "LICENSE").read_text(encoding="utf-8").splitlines()
-    assert next(line for line in lines if line.startswith("Copyright")) in holders
+    for package in ("cytoscape", "cytoscape-navigator"):
+        lines = (node_modules / package / "LICENSE").read_text(encoding="utf-8").splitlines()
+        assert next(line for line in lines if line.startswith("Copyright")) in holders
     licence = (node_modules / "elkjs" / "LICENSE.md").read_text(encoding="utf-8")
     assert licence.strip() in notices and licence.splitlines()[0] in page
     assert "https://github.com/kieler/elkjs" in page
@@ -952,7 +955,9 @@ def open_page_at(page, path, fragment):
     return page
 
 
-def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png(regioncat, samples, open_page):
+def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png_and_svg(
+    regioncat, samples, open_page
+):
     path, _ = regioncat.page(samples / "t13.geo")
     page = open_page(path)
     page.settled()
@@ -968,6 +973,30 @@ def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png(regioncat, 
     )
     page.driver.find_element(By.ID, "export-png").click()
     assert page.script("return window.saved") == [["t13.png", "data:image/png;base64,"]]
+    page.script(
+        "HTMLAnchorElement.prototype.click = function () { window.saved = [this.download, this.href]; };"
+    )
+    page.driver.find_element(By.ID, "export-svg").click()
+    name, address = page.script("return window.saved")
+    prefix = "data:image/svg+xml;charset=utf-8,"
+    assert name == "t13.svg" and address.startswith(prefix)
+    picture = ElementTree.fromstring(urllib.parse.unquote(address[len(prefix) :]))
+    svg = "{http://www.w3.org/2000/svg}"
+    groups = picture.findall(f"{svg}g[@class='node']")
+    labels = dict(
+        page.script("return regioncatGraph.nodes().map((n) => [n.id(), n.data('label')])")
+    )
+    assert {
+        group.get("data-region"): "\n".join(t.text for t in group.iter(f"{svg}tspan"))
+        for group in groups
+    } == labels
+    drawn_edges = page.script(
+        "return regioncatGraph.edges().map((e) => [e.source().id(), e.target().id()])"
+    )
+    lines = picture.findall(f"{svg}g[@class='edges']/{svg}polyline")
+    assert sorted([line.get("data-source"), line.get("data-target")] for line in lines) == sorted(
+        drawn_edges
+    )
 
 
 def shared_surfaces(document):
@@ -1057,3 +1086,31 @@ def test_the_volumes_view_names_the_surfaces_each_pair_shares(regioncat, tmp_pat
         graph_element, int(x - size["width"] / 2), int(y - size["height"] / 2)
     ).perform()
     assert graph_element.get_attribute("title") == "Volumes 1 and 5 share 2 surfaces: 10, 14"
+
+
+def test_a_minimap_shows_where_the_view_is_on_a_drawing_larger_than_it(
+    regioncat, samples, open_page, artefacts
+):
+    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    minimap = page.driver.find_element(By.ID, "minimap")
+    search(page, "nut")
+    assert minimap.is_displayed()
+    WebDriverWait(page.driver, 5).until(
+        lambda d: (
+            d.find_element(By.CSS_SELECTOR, "#minimap img").get_attribute("src") or ""
+        ).startswith("data:image/png")
+    )
+    page.driver.save_screenshot(str(artefacts / "minimap-assembly-nuts.png"))
+    # A click on the minimap away from the view's box moves the view there.
+    pan = page.script("return regioncatGraph.pan()")
+    size = minimap.size
+    ActionChains(page.driver).move_to_element_with_offset(
+        minimap, size["width"] // 2 - 4, size["height"] // 2 - 4
+    ).click().perform()
+    assert page.script("return regioncatGraph.pan()") != pan
+    # A drawing that the view holds whole needs none.
+    search(page, "47")
+    page.script("regioncatGraph.fit()")
+    assert not minimap.is_displayed()
+    assert page.console_messages() == []

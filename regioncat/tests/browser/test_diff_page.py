@@ -10,7 +10,7 @@ import subprocess
 import pytest
 from selenium.webdriver.common.by import By
 
-from test_explorer import assert_clean, assert_readable_layout, drawn
+from test_explorer import assert_readable_layout, drawn
 
 PAIRS = pathlib.Path(__file__).resolve().parents[1] / "diff-pairs"
 CHANGED_PAIRS = [
@@ -21,9 +21,20 @@ CHANGED_PAIRS = [
 WORDS = ("added", "removed", "changed")
 
 
+def assert_clean(page):
+    """Nothing but the page itself is loaded and the console stays empty; the layout worker's blob:
+    and the minimap's data: picture are the page's own."""
+    assert page.console_messages() == []
+    requested = {url for url in page.requested_urls() if not url.startswith(("blob:", "data:"))}
+    assert requested <= {page.url}
+
+
 def diff_page(regioncat, old, new, *options):
     """The page and the --json document of one run of regioncat diff."""
-    page = regioncat.folder / f"diff-{pathlib.Path(new).stem}{len(list(regioncat.folder.glob('diff-*')))}.html"
+    page = (
+        regioncat.folder
+        / f"diff-{pathlib.Path(new).stem}{len(list(regioncat.folder.glob('diff-*')))}.html"
+    )
     run = subprocess.run(
         [regioncat.program, "diff", "--json", "--html", str(page), *options, str(old), str(new)],
         capture_output=True,
@@ -49,8 +60,12 @@ def expected_marks(document):
     words = {region["id"]: "added" for region in document["added"]}
     words.update({region["id"]: "removed" for region in document["removed"]})
     words.update({change["new"]["id"]: "changed" for change in document["changed"]})
-    only_old = {(region["id"], b) for region in document["removed"] for b in region["boundingRegions"]}
-    only_new = {(region["id"], b) for region in document["added"] for b in region["boundingRegions"]}
+    only_old = {
+        (region["id"], b) for region in document["removed"] for b in region["boundingRegions"]
+    }
+    only_new = {
+        (region["id"], b) for region in document["added"] for b in region["boundingRegions"]
+    }
     for change in document["changed"]:
         bounding = change.get("boundingRegions", {"removed": [], "added": []})
         only_old |= {(change["new"]["id"], b) for b in bounding["removed"]}
@@ -103,7 +118,8 @@ def test_the_page_holds_the_json_document_and_shows_its_counts(
     )
     kinds = ["points", "curves", "surfaces", "volumes"]
     assert rows == [
-        [kinds[int(dimension)]] + [str(count[word]) for word in ("added", "removed", "changed", "same")]
+        [kinds[int(dimension)]]
+        + [str(count[word]) for word in ("added", "removed", "changed", "same")]
         for dimension, count in sorted(document["counts"].items(), key=lambda item: int(item[0]))
     ]
     legend = page.driver.find_element(By.ID, "legend").text
@@ -124,7 +140,9 @@ def test_the_page_holds_the_json_document_and_shows_its_counts(
 def test_every_change_is_reachable_with_changes_only(regioncat, samples, open_page, tutorial, copy):
     page, document = open_pair(regioncat, samples, open_page, tutorial, copy)
     words, _, _ = expected_marks(document)
-    model = {region["id"]: region for region in page.script("return window.regioncatModel")["regions"]}
+    model = {
+        region["id"]: region for region in page.script("return window.regioncatModel")["regions"]
+    }
     near_changes = set(words)
     for id in words:
         near_changes |= set(model[id]["boundingRegions"]) | set(model[id]["boundedRegions"])
@@ -141,7 +159,9 @@ def test_every_change_is_reachable_with_changes_only(regioncat, samples, open_pa
     assert set(drawn(page)) == shown
     # A change picked from its list is selected and says what changed.
     for word in WORDS:
-        buttons = page.driver.find_elements(By.CSS_SELECTOR, f'#details [data-relation="{word}"] button')
+        buttons = page.driver.find_elements(
+            By.CSS_SELECTOR, f'#details [data-relation="{word}"] button'
+        )
         if not buttons:
             continue
         id = int(buttons[0].get_attribute("data-region"))
@@ -190,7 +210,9 @@ def test_the_changes_draw_without_overlaps_or_edges_through_nodes(
 ):
     page, document = open_pair(regioncat, samples, open_page, "t16.geo", copy)
     assert_readable_layout(page)
-    volume = next(change["new"]["id"] for change in document["changed"] if change["new"]["dimension"] == 3)
+    volume = next(
+        change["new"]["id"] for change in document["changed"] if change["new"]["dimension"] == 3
+    )
     page.driver.get(page.url + f"#region={volume}")
     page.settled()
     assert_readable_layout(page)
@@ -233,7 +255,9 @@ def test_an_assembly_renumbered_and_matched_by_name_shows_its_removed_volume(
     removed = [id for id, label in labels.items() if label[0] == "removed"]
     assert len(removed) == 1
     assert labels[removed[0]][2] == f"old #{dropped['id']}"
-    assert removed[0] != dropped["id"], "NEW holds the old id: the removed volume is drawn under another"
+    assert (
+        removed[0] != dropped["id"]
+    ), "NEW holds the old id: the removed volume is drawn under another"
     # Its faces are paired by id order under the one key of nameless surfaces, and said so.
     text = details_text(page)
     for key in document["ambiguous"]:

@@ -44,6 +44,11 @@ function regioncatDiffMode(data, page) {
     return Object.values(diff.counts).reduce((sum, count) => sum + count[word], 0);
   }
 
+  // As the table says it: `name "NUT::3/nut"`, or `no name` for the regions without one.
+  function keyText(key) {
+    return key.key ? diff.match + ' "' + key.key + '"' : 'no ' + diff.match;
+  }
+
   function ambiguousKeyOf(id) {
     const side = statusOf(id) === 'removed' ? 'oldIds' : 'newIds';
     const sideId = statusOf(id) === 'removed' ? marks.get(id).oldId : id;
@@ -101,8 +106,8 @@ function regioncatDiffMode(data, page) {
     }
     const key = ambiguousKeyOf(id);
     if (key) {
-      rows.push(['ambiguous', key.oldIds.length + ' in OLD and ' + key.newIds.length + ' in NEW share ' +
-        diff.match + ' "' + key.key + '": paired in the order of their ids']);
+      rows.push(['ambiguous', key.oldIds.length + ' in OLD and ' + key.newIds.length + ' in NEW have ' +
+        keyText(key) + ': paired in the order of their ids']);
     }
     return rows;
   }
@@ -130,8 +135,8 @@ function regioncatDiffMode(data, page) {
     }
     if (diff.ambiguous.length) {
       parts.push(element('h3', {textContent: 'Ambiguous (' + diff.ambiguous.length + ')'}),
-        element('p', {className: 'note', textContent: diff.ambiguous.map((key) => 'dim ' + key.dimension + ' ' +
-          diff.match + ' "' + key.key + '": ' + key.oldIds.length + ' in OLD, ' + key.newIds.length + ' in NEW')
+        element('p', {className: 'note', textContent: diff.ambiguous.map((key) => 'dim ' + key.dimension + ', ' +
+          keyText(key) + ': ' + key.oldIds.length + ' in OLD, ' + key.newIds.length + ' in NEW')
           .join('; ') + '. Regions that share a key are paired in the order of their ids.'}));
     }
     return parts;

@@ -770,6 +770,7 @@
       const points = [edge.sourceEndpoint(), ...(edge.segmentPoints() || []), edge.targetEndpoint()];
       edges.append(make('polyline', {'points': points.map((point) => point.x + ',' + point.y).join(' '),
         'stroke': edge.style('line-color'), 'stroke-width': edge.numericStyle('width'),
+        'stroke-dasharray': edge.style('line-style') === 'dashed' ? '6 4' : 'none',
         'data-source': edge.source().id(), 'data-target': edge.target().id()}));
     });
     picture.append(edges);
@@ -778,6 +779,11 @@
       const width = node.width();
       const height = node.height();
       const paint = {'fill': node.style('background-color'), 'fill-opacity': node.numericStyle('background-opacity')};
+      // Diff mode's rings, on the shape's outline.
+      if (node.numericStyle('outline-width') > 0) {
+        Object.assign(paint, {'stroke': node.style('outline-color'), 'stroke-width': node.numericStyle('outline-width'),
+          'stroke-dasharray': node.style('outline-style') === 'dashed' ? '6 3' : 'none'});
+      }
       const shapes = [
         () => make('ellipse', {cx: x, cy: y, rx: width / 2, ry: height / 2}),
         () => make('rect', {x: x - width / 2, y: y - height / 2, width: width, height: height, rx: 6}),

@@ -6,6 +6,8 @@
 import json
 import pathlib
 import subprocess
+import urllib.parse
+from xml.etree import ElementTree
 
 import pytest
 from selenium.webdriver.common.by import By
@@ -195,6 +197,25 @@ def test_words_and_line_styles_tell_the_changes_apart_without_colour(
         assert not new or width > plain_width
     legend = page.driver.find_element(By.ID, "legend").text
     assert "only in OLD" in legend and "only in NEW" in legend
+    # The drawing saved as SVG keeps the words, the dashes and the rings.
+    page.script("HTMLAnchorElement.prototype.click = function () { window.saved = this.href; };")
+    page.driver.find_element(By.ID, "export-svg").click()
+    address = page.script("return window.saved")
+    picture = ElementTree.fromstring(urllib.parse.unquote(address[address.index(",") + 1 :]))
+    svg = "{http://www.w3.org/2000/svg}"
+    dashed = {
+        (int(line.get("data-source")), int(line.get("data-target")))
+        for line in picture.iter(f"{svg}polyline")
+        if line.get("stroke-dasharray") != "none"
+    }
+    assert dashed == only_old
+    for group in picture.iter(f"{svg}g"):
+        if group.get("class") != "node":
+            continue
+        id = int(group.get("data-region"))
+        first_line = next(group.iter(f"{svg}tspan")).text
+        ringed = next(iter(group)).get("stroke") is not None
+        assert (first_line == words.get(id)) and ringed or id not in words and not ringed
     # A changed region's details list its links only in OLD and only in NEW.
     change = next(change for change in document["changed"] if "boundingRegions" in change)
     id = change["new"]["id"]
@@ -258,8 +279,14 @@ def test_an_assembly_renumbered_and_matched_by_name_shows_its_removed_volume(
     assert (
         removed[0] != dropped["id"]
     ), "NEW holds the old id: the removed volume is drawn under another"
-    # Its faces are paired by id order under the one key of nameless surfaces, and said so.
+    # The nameless regions of each dimension share one key, paired in id order, and said so.
     text = details_text(page)
+    assert document["ambiguous"]
     for key in document["ambiguous"]:
-        assert f"dim {key['dimension']} name \"{key['key']}\": {len(key['oldIds'])} in OLD" in text
+        assert key["key"] == ""
+        assert f"dim {key['dimension']}, no name: {len(key['oldIds'])} in OLD" in text
+    surface = next(region for region in document["removed"][0]["boundingRegions"])
+    page.driver.get(page.url + f"#region={surface + 4}")
+    page.settled()
+    assert "have no name: paired in the order of their ids" in details_text(page)
     assert_readable_layout(page)

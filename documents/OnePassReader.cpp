@@ -369,8 +369,7 @@ private:
     }
 
     bool Literal(std::string_view word) {
-        if (static_cast<std::size_t>(end - at) < word.size() || std::string_view(at, word.size()) != word)
-            return false;
+        if (static_cast<std::size_t>(end - at) < word.size() || std::string_view(at, word.size()) != word) return false;
         at += word.size();
         return true;
     }
@@ -472,8 +471,8 @@ private:
             if (c < 0x20) return false;
             if (c >= 0x80) {
                 uint32_t codePoint;
-                const std::size_t length = Utf8SequenceAt(std::string_view(at, static_cast<std::size_t>(end - at)), 0,
-                                                          codePoint);
+                const std::size_t length =
+                    Utf8SequenceAt(std::string_view(at, static_cast<std::size_t>(end - at)), 0, codePoint);
                 if (length == 0) return false;
                 decoded.append(at, length);
                 at += length;

@@ -39,7 +39,8 @@ TEST(OnePass, ReadsWhatTheFullReaderReads) {
         Region(R"({"id": -2147483648, "dimension": 65535, "boundingRegions": [2147483647], "tag": -2147483648},
                   {"id": 2147483647, "dimension": 0, "boundingRegions": [-2147483648, 4], "tag": 2147483647})"),
         // Escapes in names and keys, a surrogate pair, UTF-8 of every length.
-        Region(R"({"\u0069d": 5, "dimension": 0, "boundingRegions": [], "entityName": "a\"\\\/\b\f\n\r\t\u001b\u00e9\ud83d\ude00",
+        Region(
+            R"({"\u0069d": 5, "dimension": 0, "boundingRegions": [], "entityName": "a\"\\\/\b\f\n\r\t\u001b\u00e9\ud83d\ude00",
                    "physicalGroups": [{"tag": 1, "name": "é€😀"}]})"),
         // Data of every kind, null data (no data), and data the reader leaves as text.
         Region(R"({"id": 5, "dimension": 0, "boundingRegions": [], "data": null},
@@ -100,9 +101,9 @@ std::vector<std::string> BadDocuments() {
             const std::string utf8 = entry["text"];
             for (std::size_t i = 0; i < utf8.size(); ++i) {
                 const auto byte = static_cast<unsigned char>(utf8[i]);
-                text += byte < 0x80 ? static_cast<char>(byte)
-                                    : static_cast<char>(((byte & 0x1f) << 6) |
-                                                        (static_cast<unsigned char>(utf8[++i]) & 0x3f));
+                text += byte < 0x80
+                            ? static_cast<char>(byte)
+                            : static_cast<char>(((byte & 0x1f) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3f));
             }
         } else {
             text = entry["text"];

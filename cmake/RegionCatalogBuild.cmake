@@ -89,3 +89,14 @@ function(rc_add_program_test name target)
         set_tests_properties(${name} PROPERTIES DISABLED TRUE)
     endif()
 endfunction()
+
+# rc_add_gtest_program(<target>)
+# A GoogleTest program's tests: one CTest test per case, found by running it, in a native build; the
+# program as one test in a cross build, whose programs cannot be run to list their cases.
+function(rc_add_gtest_program target)
+    if(CMAKE_CROSSCOMPILING)
+        rc_add_program_test(${target} ${target})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()

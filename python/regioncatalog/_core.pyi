@@ -7,25 +7,19 @@ import numpy.typing
 
 __version__: str
 
+# What Tree.add_arrays takes of a document (ids, dimensions, child offsets, child indices) and the
+# positions of the regions that have data.
+_DocumentArrays: typing.TypeAlias = tuple[
+    numpy.typing.NDArray[numpy.int32],
+    numpy.typing.NDArray[numpy.uint16],
+    numpy.typing.NDArray[numpy.uint64],
+    numpy.typing.NDArray[numpy.uint64],
+    numpy.typing.NDArray[numpy.uint64],
+]
+
 def _raise_companion_failure(library: str, kind: int, message: str) -> typing.NoReturn: ...
-def _read_document_file(
-    path: bytes,
-) -> tuple[
-    numpy.typing.NDArray[numpy.int32],
-    numpy.typing.NDArray[numpy.uint16],
-    numpy.typing.NDArray[numpy.uint64],
-    numpy.typing.NDArray[numpy.uint64],
-    numpy.typing.NDArray[numpy.uint64],
-]: ...
-def _read_document_text(
-    text: bytes, source: str
-) -> tuple[
-    numpy.typing.NDArray[numpy.int32],
-    numpy.typing.NDArray[numpy.uint16],
-    numpy.typing.NDArray[numpy.uint64],
-    numpy.typing.NDArray[numpy.uint64],
-    numpy.typing.NDArray[numpy.uint64],
-]: ...
+def _read_document_file(path: bytes) -> _DocumentArrays: ...
+def _read_document_text(text: bytes, source: str) -> _DocumentArrays: ...
 def _document_text(catalog: Catalog, dumps: typing.Callable[[object], str | None]) -> str: ...
 
 class _Pybind11Type(type):

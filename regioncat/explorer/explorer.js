@@ -19,9 +19,12 @@
   // Three steps reach from a volume down to points and from a point up to volumes.
   const deepest = 3;
   // The page opens on the whole model up to this many regions (Gmsh's tutorials t13, 36 regions, and
-  // t4, 47, open whole; t2, 66, and t5, 185, on the summary), decided by the counts alone; larger
-  // models are drawn whole on request.
+  // t4, 47, open whole); larger models are drawn whole on request.
   const opensWholeAtMost = 50;
+  // A larger model with this many volumes or more, up to --max-nodes of them (the tutorial t5, 6;
+  // the 768-entity assembly, 18; a 4 × 4 × 4 fragmented grid, 64), opens on its volumes linked by
+  // the surfaces they share; one with fewer (t2, 2) or more opens on the summary.
+  const opensOnVolumesFrom = 3;
   const zoomStep = 1.25;
   // Labels: font sizes in px, the width a name's lines wrap at (at the largest size), the widest node;
   // on screen, the size below which a label is hidden, which the opening zoom never goes below, and
@@ -37,6 +40,8 @@
   // takes 1 s); above, a tenth of the tries.
   const thoroughAtMost = 300;
   const elementsPerSlice = 1000;
+  // The minimap draws the drawing again at most this often while it changes.
+  const minimapRedrawMs = 400;
   // The graph's keys act on what is drawn; the summary has nothing to zoom.
   const graphKeys = {
     '+': () => zoomBy(zoomStep),
@@ -68,6 +73,11 @@
 
   function countText(count, dimension) {
     return count.toLocaleString('en') + ' ' + (count === 1 ? kindOf(dimension) : pluralKindOf(dimension));
+  }
+
+  function pairsText(count) {
+    return count === 0 ? 'no two that share a surface'
+      : count.toLocaleString('en') + (count === 1 ? ' pair' : ' pairs') + ' linked by the surfaces they share';
   }
 
   function regionsText(count) {
@@ -164,6 +174,27 @@
       up = nextUp;
     }
     return levels;
+  }
+
+  // Two volumes are linked when a surface bounds both: for each pair, the surfaces they share, keyed
+  // "lower id>higher id", so that the layout's edges point one way and form no cycle.
+  function sharedSurfaces(volumeIds) {
+    const volumes = new Set(volumeIds);
+    const shared = new Map();
+    for (const id of volumeIds) {
+      for (const bounding of region(id).boundingRegions) {
+        if (region(bounding).dimension !== 2) continue;
+        for (const other of region(bounding).boundedRegions) {
+          if (other <= id || !volumes.has(other)) continue;
+          addTo(shared, id + '>' + other, bounding);
+        }
+      }
+    }
+    return shared;
+  }
+
+  function volumeIds() {
+    return model.regions.filter((shown) => shown.dimension === 3).map((shown) => shown.id);
   }
 
   function shownByFilters(shown) {
@@ -354,7 +385,9 @@
           'target-endpoint': 'data(targetEndpoint)'}},
         {selector: 'edge.bent', style: {'curve-style': 'segments', 'edge-distances': 'endpoints',
           'segment-weights': 'data(weights)', 'segment-distances': 'data(distances)'}},
-        {selector: 'edge.focused', style: {'width': 2.5, 'line-color': cssProperty('--edge-selected')}},
+        {selector: 'edge.shared', style: {'width': 'data(lineWidth)'}},
+        {selector: 'edge.focused', style: {'line-color': cssProperty('--edge-selected')}},
+        {selector: 'edge.focused[^surfaces]', style: {'width': 2.5}},
         {selector: '.faded', style: {'opacity': 0.35}},
       ],
     });
@@ -375,6 +408,13 @@
       focusOn(made.nodes('.selected'));
     };
     made.on('mouseout', 'node', leave);
+    made.on('mouseover', 'edge[surfaces]', (event) => {
+      const [first, second] = event.target.id().split('>');
+      const surfaces = event.target.data('surfaces');
+      dom.graph.title = 'Volumes ' + first + ' and ' + second + ' share ' + countText(surfaces.length, 2) + ': ' +
+        surfaces.slice(0, listedAtMost).join(', ');
+    });
+    made.on('mouseout', 'edge', () => { dom.graph.title = ''; });
     // The graph sees no mouseout when the pointer leaves it from a node.
     dom.graph.addEventListener('mouseleave', leave);
     return made;
@@ -384,29 +424,9 @@
   // so that a large drawing never holds the page. Layers are dimensions, from volumes at the top
   // down to points; within them the layout orders nodes to cross few edges, and routes an edge that
   // spans layers through the gaps it keeps free for it.
-  function layoutRequest(drawn, labels) {
+  function layoutRequest(drawn, labels, edges) {
     const top = Math.max(...drawn.map((shown) => shown.dimension));
-    const drawnIds = new Set(drawn.map((shown) => shown.id));
     const thorough = drawn.length <= thoroughAtMost;
-    const edges = [];
-    // A region that a "more" node stands for links to it instead.
-    const standIn = new Map();
-    for (const shown of drawn) for (const member of shown.members || []) standIn.set(member, shown.id);
-    const edgeIds = new Set();
-    const link = (source, target) => {
-      const id = source + '>' + target;
-      if (edgeIds.has(id)) return;
-      edgeIds.add(id);
-      edges.push({id: id, sources: [String(source)], targets: [String(target)]});
-    };
-    for (const shown of drawn) {
-      if (shown.members) continue;
-      for (const bounding of shown.boundingRegions) {
-        if (drawnIds.has(bounding)) link(shown.id, bounding);
-        else if (standIn.has(bounding)) link(shown.id, standIn.get(bounding));
-      }
-      for (const bounded of shown.boundedRegions) if (standIn.has(bounded)) link(standIn.get(bounded), shown.id);
-    }
     return {
       id: 'root',
       layoutOptions: {
@@ -432,8 +452,41 @@
         id: String(shown.id), width: labels.get(shown.id).width, height: labels.get(shown.id).height,
         layoutOptions: {'elk.partitioning.partition': String(top - shown.dimension)},
       })),
-      edges: edges,
+      edges: edges.map((edge) => ({id: edge.id, sources: [edge.source], targets: [edge.target]})),
     };
+  }
+
+  // A neighbourhood's edges, from each region to those that bound it.
+  function boundingEdges(drawn) {
+    const drawnIds = new Set(drawn.map((shown) => shown.id));
+    const edges = [];
+    // A region that a "more" node stands for links to it instead.
+    const standIn = new Map();
+    for (const shown of drawn) for (const member of shown.members || []) standIn.set(member, shown.id);
+    const edgeIds = new Set();
+    const link = (source, target) => {
+      const id = source + '>' + target;
+      if (edgeIds.has(id)) return;
+      edgeIds.add(id);
+      edges.push({id: id, source: String(source), target: String(target)});
+    };
+    for (const shown of drawn) {
+      if (shown.members) continue;
+      for (const bounding of shown.boundingRegions) {
+        if (drawnIds.has(bounding)) link(shown.id, bounding);
+        else if (standIn.has(bounding)) link(shown.id, standIn.get(bounding));
+      }
+      for (const bounded of shown.boundedRegions) if (standIn.has(bounded)) link(standIn.get(bounded), shown.id);
+    }
+    return edges;
+  }
+
+  // The volumes view's edges: one per pair of volumes drawn that share surfaces, which it holds.
+  function sharedSurfaceEdges(drawn) {
+    return [...sharedSurfaces(drawn.map((shown) => shown.id)).entries()].map(([id, surfaces]) => {
+      const [source, target] = id.split('>');
+      return {id: id, source: source, target: target, surfaces: surfaces};
+    });
   }
 
   function stopLayout() {
@@ -478,8 +531,7 @@
   function cancelLayout() {
     if (!state.layout) return;
     stopLayout();
-    graph.elements().remove();
-    state.drawing = null;
+    clearDrawing();
     say('Layout cancelled: nothing drawn. Draw less (a smaller depth or the filters), or search.', true);
   }
 
@@ -529,11 +581,11 @@
     return {group: 'edges', data: data, classes: 'routed bent'};
   }
 
-  function draw(drawn, selectedIds, done) {
+  function draw(drawn, edges, selectedIds, done) {
     const labels = nodeLabels(drawn, state.measure);
-    graph.elements().remove();
-    state.drawing = null;
-    runLayout(layoutRequest(drawn, labels), (laidOut) => {
+    clearDrawing();
+    const surfacesOf = new Map(edges.filter((edge) => edge.surfaces).map((edge) => [edge.id, edge.surfaces]));
+    runLayout(layoutRequest(drawn, labels, edges), (laidOut) => {
       const places = new Map(laidOut.children.map((node) => [node.id, {id: node.id,
         x: node.x + node.width / 2, y: node.y + node.height / 2, width: node.width, height: node.height}]));
       const elements = drawn.map((shown) => {
@@ -548,7 +600,13 @@
       });
       for (const edge of laidOut.edges) {
         const [source, target] = edge.id.split('>');
-        elements.push(routedEdge(edge.id, places.get(source), places.get(target), edge.sections && edge.sections[0]));
+        const routed = routedEdge(edge.id, places.get(source), places.get(target), edge.sections && edge.sections[0]);
+        if (surfacesOf.has(edge.id)) {
+          routed.data.surfaces = surfacesOf.get(edge.id);
+          routed.data.lineWidth = sharedLineWidth(surfacesOf.get(edge.id).length);
+          routed.classes = (routed.classes || '') + ' shared';
+        }
+        elements.push(routed);
       }
       const selectedPlaces = drawn.filter((shown) => selectedIds.has(shown.id))
         .map((shown) => places.get(String(shown.id)));
@@ -561,6 +619,7 @@
       fitGraph();
       addInSlices(elements, () => {
         focusOn(graph.nodes('.selected'));
+        followViewport();
         done();
       });
     });
@@ -585,6 +644,11 @@
     state.layout = job;
     dom.graph.dataset.layout = 'drawing';
     addSlice();
+  }
+
+  // A pair of volumes that share more surfaces is linked by a wider line: 1.5 px for one, 5 px from 16.
+  function sharedLineWidth(count) {
+    return Math.min(5, 1.5 + 0.875 * Math.log2(count));
   }
 
   // Hovering or selecting a node brings out it, its edges and its neighbours, and fades the rest:
@@ -613,7 +677,7 @@
 
   // Fitted to the view, but never below the zoom at which the drawing's smallest labels read: a
   // larger drawing opens at that zoom centred on the selection (or its first node, when the
-  // selection is larger than the view; or on the drawing's top), and the rest is a pan away. The
+  // selection is larger than the view; or on the drawing's top left), and the rest is a pan away. The
   // boxes come from the layout: measuring thousands of labels again would hold the page.
   function fitGraph() {
     graph.resize();
@@ -632,17 +696,102 @@
     if (zoom <= fitted) pan = centreOn(drawing.box);
     else if (drawing.selectedBox && fittedTo(drawing.selectedBox) >= zoom) pan = centreOn(drawing.selectedBox);
     else if (drawing.firstSelectedBox) pan = centreOn(drawing.firstSelectedBox);
-    else pan = {x: centreOn(drawing.box).x, y: margin - zoom * drawing.box.y1};
-    // No empty band above the drawing's top while the rest of it is below the view.
+    else pan = {x: Math.max(centreOn(drawing.box).x, margin - zoom * drawing.box.x1), y: Infinity};
+    // No empty band above the drawing's top while the rest of it is below the view (the top left of a
+    // drawing with nothing selected).
     pan.y = Math.min(pan.y, margin - zoom * drawing.box.y1);
     graph.viewport({zoom: zoom, pan: pan});
   }
 
+  function clearDrawing() {
+    graph.elements().remove();
+    state.drawing = null;
+    followViewport();
+  }
+
+  // The minimap shows where the view is on a drawing larger than the view, and moves the view when
+  // dragged; it is made anew for each drawing, since it measures the drawing once.
+  function followViewport() {
+    // A drawing being added is measured once it is all there.
+    if (dom.graph.dataset.layout) return;
+    const extent = graph.extent();
+    const box = state.drawing && state.drawing.box;
+    const larger = Boolean(box) &&
+      (box.x1 < extent.x1 || box.x2 > extent.x2 || box.y1 < extent.y1 || box.y2 > extent.y2);
+    if (larger && state.minimap && state.minimap.drawing === state.drawing) return;
+    if (state.minimap) {
+      state.minimap.navigator.destroy();
+      state.minimap = null;
+    }
+    dom.minimap.hidden = !larger;
+    if (larger) {
+      state.minimap = {drawing: state.drawing, navigator: graph.navigator({container: '#minimap',
+        removeCustomContainer: false, rerenderDelay: minimapRedrawMs})};
+    }
+  }
+
+  function savedName(extension) {
+    return model.file.replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '') + extension;
+  }
+
   // The whole drawing as a picture, at twice the drawing's size, saved under the model's name.
   function exportPng() {
-    const link = element('a', {href: graph.png({full: true, scale: 2, bg: '#ffffff'}),
-      download: model.file.replace(/^.*[\\/]/, '').replace(/\.[^.]*$/, '') + '.png'});
-    link.click();
+    element('a', {href: graph.png({full: true, scale: 2, bg: '#ffffff'}), download: savedName('.png')}).click();
+  }
+
+  // The whole drawing as an SVG picture: the edges as drawn, then each node's shape and label, in the
+  // graph's own coordinates and colours; a node's group holds its region's id.
+  function exportSvg() {
+    const svgNamespace = 'http://www.w3.org/2000/svg';
+    const make = (tag, attributes, children) => {
+      const made = document.createElementNS(svgNamespace, tag);
+      for (const [name, value] of Object.entries(attributes)) made.setAttribute(name, String(value));
+      for (const child of children || []) made.append(child);
+      return made;
+    };
+    const margin = 20;
+    const box = graph.elements().boundingBox();
+    const picture = make('svg', {xmlns: svgNamespace, width: Math.ceil(box.w + 2 * margin),
+      height: Math.ceil(box.h + 2 * margin),
+      viewBox: [box.x1 - margin, box.y1 - margin, box.w + 2 * margin, box.h + 2 * margin].join(' ')});
+    picture.append(make('rect', {x: box.x1 - margin, y: box.y1 - margin, width: box.w + 2 * margin,
+      height: box.h + 2 * margin, fill: '#ffffff'}));
+    const edges = make('g', {'class': 'edges', 'fill': 'none'});
+    graph.edges().forEach((edge) => {
+      const points = [edge.sourceEndpoint(), ...(edge.segmentPoints() || []), edge.targetEndpoint()];
+      edges.append(make('polyline', {'points': points.map((point) => point.x + ',' + point.y).join(' '),
+        'stroke': edge.style('line-color'), 'stroke-width': edge.numericStyle('width'),
+        'data-source': edge.source().id(), 'data-target': edge.target().id()}));
+    });
+    picture.append(edges);
+    graph.nodes().forEach((node) => {
+      const {x, y} = node.position();
+      const width = node.width();
+      const height = node.height();
+      const paint = {'fill': node.style('background-color'), 'fill-opacity': node.numericStyle('background-opacity')};
+      const shapes = [
+        () => make('ellipse', {cx: x, cy: y, rx: width / 2, ry: height / 2}),
+        () => make('rect', {x: x - width / 2, y: y - height / 2, width: width, height: height, rx: 6}),
+        () => make('rect', {x: x - width / 2, y: y - height / 2, width: width, height: height}),
+        () => make('polygon', {points: [[-0.5, -0.5], [0.5, -0.5], [1, 0], [0.5, 0.5], [-0.5, 0.5], [-1, 0]]
+          .map(([dx, dy]) => (x + dx * width / 2) + ',' + (y + dy * height)).join(' ')}),
+      ];
+      const shape = (shapes[node.data('dimension')] || shapes[2])();
+      for (const [name, value] of Object.entries(paint)) shape.setAttribute(name, String(value));
+      const lines = String(node.data('label')).split('\n');
+      const size = node.data('fontSize');
+      const firstLine = y - (lines.length - 1) * size * labelFont.lineHeight / 2;
+      const text = make('text', {'x': x, 'text-anchor': 'middle', 'dominant-baseline': 'central',
+        'font-family': node.style('font-family'), 'font-size': size, 'fill': node.style('color')},
+      lines.map((line, number) =>
+        make('tspan', {x: x, y: firstLine + number * size * labelFont.lineHeight}, [line])));
+      const group = make('g', {'class': 'node'}, [shape, text]);
+      group.dataset.region = String(node.data('region'));
+      picture.append(group);
+    });
+    const text = '<?xml version="1.0" encoding="UTF-8"?>\n' + new XMLSerializer().serializeToString(picture);
+    element('a', {href: 'data:image/svg+xml;charset=utf-8,' + encodeURIComponent(text),
+      download: savedName('.svg')}).click();
   }
 
   function zoomBy(factor) {
@@ -668,6 +817,18 @@
     return model.regions.length <= settings.maxNodes;
   }
 
+  function volumesDrawable() {
+    const volumes = model.counts[3] || 0;
+    return volumes >= opensOnVolumesFrom && volumes <= settings.maxNodes;
+  }
+
+  // How the page opens, decided by the counts alone: the whole model when it is small, else the
+  // volumes when there are several to link, else the summary.
+  function firstView() {
+    if (wholeModelDrawable() && model.regions.length <= opensWholeAtMost) return 'whole';
+    return volumesDrawable() ? 'volumes' : 'summary';
+  }
+
   // What is drawn: the selection's neighbourhood level by level while it fits, the whole model when
   // asked for, or nothing (null) for the summary.
   function drawnIds() {
@@ -683,7 +844,9 @@
       }
       return {ids: ids, truncated: false, depth: levels.length - 1};
     }
-    return {ids: state.wholeModel ? model.regions.map((shown) => shown.id) : null, truncated: false};
+    if (state.view === 'whole') return {ids: model.regions.map((shown) => shown.id), truncated: false};
+    if (state.view === 'volumes') return {ids: volumeIds(), truncated: false};
+    return {ids: null, truncated: false};
   }
 
   // A level too large to draw whole is drawn a page at a time: as many of its regions as the limit
@@ -713,23 +876,28 @@
     dom.zoomControls.hidden = showSummary;
     stopLayout();
     if (showSummary) {
-      graph.elements().remove();
-      state.drawing = null;
+      clearDrawing();
       if (state.selection) {
         say(regionsText(state.selection.ids.length) + ' selected: more than the ' + settings.maxNodes +
             ' drawn at once (regioncat --max-nodes); pick one in the details', true);
       } else {
+        const views = [volumesDrawable() ? 'the volumes (V)' : '', wholeModelDrawable() ? 'the whole model (W)' : '']
+          .filter(Boolean);
         say(regionsText(model.regions.length) + '. Search, pick a region in the summary' +
-            (wholeModelDrawable() ? ', or show the whole model (W).' : '.'));
+            (views.length ? ', or show ' + views.join(' or ') + '.' : '.'));
       }
       return;
     }
     const drawn = ids.map(region).filter(shownByFilters);
     const hidden = ids.length - drawn.length;
-    let text = state.selection ? state.selection.title + ': ' : 'Whole model: ';
-    text += regionsText(drawn.length) + ' drawn';
-    if (hidden > 0) text += ', ' + hidden.toLocaleString('en') + ' hidden by the filters';
     const rest = paged ? restNodes(paged) : [];
+    const volumesView = !state.selection && state.view === 'volumes';
+    const edges = volumesView ? sharedSurfaceEdges(drawn) : boundingEdges(drawn.concat(rest));
+    let text = state.selection ? state.selection.title + ': ' : volumesView ? 'Volumes: ' : 'Whole model: ';
+    text += volumesView
+      ? countText(drawn.length, 3) + ', ' + pairsText(edges.length) + ' (click one for its neighbourhood)'
+      : regionsText(drawn.length) + ' drawn';
+    if (hidden > 0) text += ', ' + hidden.toLocaleString('en') + ' hidden by the filters';
     if (truncated) {
       text += '; depth ' + depth + ' of ' + state.depth + ' whole: the next level would pass ' + settings.maxNodes +
         ' regions (regioncat --max-nodes)';
@@ -739,12 +907,11 @@
         ' (click a "more" node for the next)';
     }
     if (drawn.length === 0) {
-      graph.elements().remove();
-      state.drawing = null;
+      clearDrawing();
       say(text);
       return;
     }
-    draw(drawn.concat(rest), new Set(state.selection ? state.selection.ids : []), () => say(text));
+    draw(drawn.concat(rest), edges, new Set(state.selection ? state.selection.ids : []), () => say(text));
   }
 
   function idList(ids, relation) {
@@ -825,9 +992,28 @@
         'up to volumes, as deep as the depth asks.' + (index.idsFromTags ? ' Ids are 4 × tag + dimension.' : '')}));
   }
 
+  function showVolumesDetails() {
+    const volumes = volumeIds();
+    const shared = sharedSurfaces(volumes);
+    const linked = new Set([...shared.keys()].flatMap((pair) => pair.split('>').map(Number)));
+    dom.details.replaceChildren(
+      element('h2', {tabIndex: -1, textContent: 'Volumes and the surfaces they share'}),
+      element('p', {textContent: 'Two volumes are linked when a surface bounds both; the more surfaces they ' +
+        'share, the wider the line, and hovering a line names them. Click a volume for its neighbourhood; ' +
+        'Esc or Back comes back here.'}),
+      definitionList([
+        ['volumes', volumes.length.toLocaleString('en')],
+        ['pairs linked', shared.size.toLocaleString('en')],
+        ['sharing none', (volumes.length - linked.size).toLocaleString('en')],
+      ]),
+      element('h3', {textContent: 'Volumes (' + volumes.length + ')'}),
+      idList(volumes, 'volumes'));
+  }
+
   function showDetails() {
     const selection = state.selection;
-    if (!selection) showOverviewDetails();
+    if (!selection && state.view === 'volumes') showVolumesDetails();
+    else if (!selection) showOverviewDetails();
     else if (selection.ids.length === 1 && !selection.group) showRegionDetails(region(selection.ids[0]));
     else showSelectionDetails(selection);
   }
@@ -841,16 +1027,19 @@
   // previous one.
   function addressOf(ids, group) {
     if (group) return '#group=' + group.key;
-    return ids.length ? '#region=' + ids.join(',') : '#';
+    return '#region=' + ids.join(',');
   }
 
-  function remember(ids, group) {
-    const address = addressOf(ids, group);
-    if (location.hash !== address) history.pushState(null, '', address);
+  function remember(address) {
+    if (location.hash !== address && !(address === '#' && location.hash === '')) {
+      history.pushState(null, '', address);
+    }
   }
 
   // The view an address names: true when it names one.
   function showAddress() {
+    const view = /^#view=(volumes|whole|summary)$/.exec(location.hash);
+    if (view) return showView(view[1], true);
     const group = /^#group=(\d+:-?\d+)$/.exec(location.hash);
     const regions = /^#region=(-?\d+(?:,-?\d+)*)$/.exec(location.hash);
     if (group && index.groups.has(group[1])) {
@@ -864,7 +1053,7 @@
   }
 
   function selectRegions(ids, from, group, query) {
-    if (from !== 'address') remember(ids, group);
+    if (from !== 'address') remember(addressOf(ids, group));
     const title = group ? 'Group ' + groupTitle(group)
       : ids.length === 1 ? 'Region ' + ids[0] + ', ' + regionTitle(region(ids[0]))
       : query ? regionsText(ids.length) + ' found by "' + query + '"' : regionsText(ids.length);
@@ -877,25 +1066,30 @@
     if (from === 'search') dom.graph.focus();
   }
 
-  // Back to how the page opened: the whole model when it reads at the page's size, else the summary.
-  function showOverview(fromAddress) {
-    if (fromAddress !== true) remember([], null);
-    state.selection = null;
-    state.wholeModel = state.opensOnWholeModel;
-    showDetails();
-    render();
-  }
-
-  function showWholeModel() {
-    if (!wholeModelDrawable()) {
+  // A view of the whole model: 'whole', 'volumes' or 'summary'; false when it cannot be drawn, which
+  // the status line then says.
+  function showView(view, fromAddress) {
+    if (view === 'whole' && !wholeModelDrawable()) {
       say(regionsText(model.regions.length) + ': more than the ' + settings.maxNodes +
           ' drawn at once (regioncat --max-nodes). Search, or pick a region in the summary.', true);
-      return;
+      return false;
     }
+    if (view === 'volumes' && !volumesDrawable()) {
+      say(countText(model.counts[3] || 0, 3) + ': the volumes view links ' + opensOnVolumesFrom + ' to ' +
+          settings.maxNodes + ' volumes (regioncat --max-nodes). Search, or pick a region in the summary.', true);
+      return false;
+    }
+    if (fromAddress !== true) remember(view === state.firstView ? '#' : '#view=' + view);
     state.selection = null;
-    state.wholeModel = true;
+    state.view = view;
     showDetails();
     render();
+    return true;
+  }
+
+  // Back to how the page opened.
+  function showOverview(fromAddress) {
+    showView(state.firstView, fromAddress);
   }
 
   function table(headings, rows) {
@@ -1032,7 +1226,8 @@
     if (event.key === 'Escape') {
       if (!dom.help.hidden) dom.help.hidden = true;
       else if (state.layout) cancelLayout();
-      else if (state.selection && !(event.target === dom.search && dom.search.value)) showOverview();
+      else if ((state.selection || state.view !== state.firstView) &&
+        !(event.target === dom.search && dom.search.value)) showOverview();
       return;
     }
     if (typingIn(event.target)) return;
@@ -1043,7 +1238,11 @@
     } else if (event.key === '?') {
       dom.help.hidden = !dom.help.hidden;
     } else if (event.key === 'w' || event.key === 'W') {
-      showWholeModel();
+      showView('whole');
+    } else if (event.key === 'v' || event.key === 'V') {
+      showView('volumes');
+    } else if (event.key === 's' || event.key === 'S') {
+      showView('summary');
     } else if (graphKeys[event.key] && !dom.zoomControls.hidden) {
       event.preventDefault();
       graphKeys[event.key]();
@@ -1060,16 +1259,25 @@
     dom.depth.value = String(state.depth);
     dom.depth.addEventListener('change', () => { state.depth = Number(dom.depth.value); render(); });
     dom.overview.addEventListener('click', showOverview);
-    dom.wholeModel.addEventListener('click', showWholeModel);
+    dom.wholeModel.addEventListener('click', () => showView('whole'));
     dom.wholeModel.disabled = !wholeModelDrawable();
     if (dom.wholeModel.disabled) {
       dom.wholeModel.title = 'More than the ' + settings.maxNodes + ' regions drawn at once (regioncat --max-nodes)';
     }
+    dom.volumes.addEventListener('click', () => showView('volumes'));
+    dom.volumes.disabled = !volumesDrawable();
+    if (dom.volumes.disabled) {
+      dom.volumes.title = 'Fewer than ' + opensOnVolumesFrom + ' volumes, or more than the ' + settings.maxNodes +
+        ' drawn at once (regioncat --max-nodes)';
+    }
+    dom.showSummary.addEventListener('click', () => showView('summary'));
     dom.zoomIn.addEventListener('click', () => zoomBy(zoomStep));
     dom.zoomOut.addEventListener('click', () => zoomBy(1 / zoomStep));
     dom.fit.addEventListener('click', fitGraph);
     dom.cancelLayout.addEventListener('click', cancelLayout);
     dom.exportPng.addEventListener('click', exportPng);
+    dom.exportSvg.addEventListener('click', exportSvg);
+    graph.on('viewport', followViewport);
     dom.closeHelp.addEventListener('click', () => { dom.help.hidden = true; });
     window.addEventListener('resize', () => { if (!dom.zoomControls.hidden) fitGraph(); });
     dom.details.addEventListener('click', onListClick);
@@ -1085,9 +1293,11 @@
       search: byId('search'), searchForm: byId('search-form'), status: byId('status'), details: byId('details'),
       summary: byId('summary'), graph: byId('graph'), depth: byId('depth'), groupFilter: byId('group-filter'),
       dimensionFilter: byId('dimension-filter'), overview: byId('overview'), wholeModel: byId('whole-model'),
+      volumes: byId('volumes'), showSummary: byId('show-summary'),
       zoomControls: byId('zoom-controls'), modelFile: byId('model-file'), zoomIn: byId('zoom-in'),
       zoomOut: byId('zoom-out'), fit: byId('fit'), cancelLayout: byId('cancel-layout'), legend: byId('legend'),
-      exportPng: byId('export-png'), help: byId('help'), closeHelp: byId('close-help'),
+      exportPng: byId('export-png'), exportSvg: byId('export-svg'), minimap: byId('minimap'), help: byId('help'),
+      closeHelp: byId('close-help'),
       suggestions: byId('search-suggestions'),
     };
   }
@@ -1095,8 +1305,8 @@
   function initialState(fontFamily) {
     return {
       selection: null,
-      opensOnWholeModel: false,
-      wholeModel: false,
+      firstView: 'summary',
+      view: 'summary',
       depth: Math.min(settings.depth === undefined ? deepest : settings.depth, deepest),
       hiddenDimensions: new Set(settings.dimensions ?
         index.dimensions.filter((dimension) => !settings.dimensions.includes(dimension)) : []),
@@ -1104,6 +1314,7 @@
       measure: textMeasure(fontFamily),
       layout: null,
       drawing: null,
+      minimap: null,
       page: 0,
       layoutWorkerUrl: URL.createObjectURL(
         new Blob([document.getElementById('layout-worker').textContent], {type: 'text/javascript'})),
@@ -1126,7 +1337,7 @@
     document.title = model.file + ' · regioncat explorer';
     buildSummary();
     buildLegend();
-    state.opensOnWholeModel = wholeModelDrawable() && model.regions.length <= opensWholeAtMost;
+    state.firstView = firstView();
     if (showAddress()) {
       // The address's view comes first: it is the link followed.
     } else if (settings.region !== undefined && index.regions.has(settings.region)) {

@@ -4,6 +4,8 @@
 import os
 import pathlib
 import time
+import urllib.parse
+from xml.etree import ElementTree
 
 import pytest
 from selenium.webdriver.common.action_chains import ActionChains
@@ -81,19 +83,36 @@ def click_node(page, region_id):
     ).click().perform()
 
 
+def volume_ids(document):
+    return {region["id"] for region in document["regions"] if region["dimension"] == 3}
+
+
+# The first view by the counts: the whole model up to 50 regions, else the volumes when there are 3
+# to --max-nodes of them, else the summary.
 @pytest.mark.parametrize(
-    "model, whole_model_drawn", [("t1.geo", True), ("t5.geo", False), ("as1-tu-203.stp", False)]
+    "model, first_view",
+    [
+        ("t1.geo", "whole"),
+        ("t2.geo", "summary"),
+        ("t5.geo", "volumes"),
+        ("as1-tu-203.stp", "volumes"),
+    ],
 )
 def test_page_loads_offline_and_holds_the_json_document(
-    regioncat, samples, open_page, artefacts, model, whole_model_drawn
+    regioncat, samples, open_page, artefacts, model, first_view
 ):
     path, document = regioncat.page(samples / model)
     page = open_page(path)
     assert_clean(page)
     assert page.script("return window.regioncatModel") == document
     summary_shown = page.driver.find_element(By.ID, "summary").is_displayed()
-    assert summary_shown != whole_model_drawn
-    assert len(drawn(page)) == (len(document["regions"]) if whole_model_drawn else 0)
+    assert summary_shown == (first_view == "summary")
+    expected = {
+        "whole": {region["id"] for region in document["regions"]},
+        "volumes": volume_ids(document),
+        "summary": set(),
+    }[first_view]
+    assert set(drawn(page)) == expected
     page.driver.save_screenshot(str(artefacts / f"opened-{path.stem}.png"))
 
 
@@ -107,8 +126,9 @@ def test_the_page_carries_the_notices_of_its_libraries(regioncat, samples):
     # The notices follow the packages that package-lock.json pins, as configure installed them: the
     # graph library's copyright line, the layout library's licence text and where its source is.
     node_modules = pathlib.Path(os.environ["REGIONCAT_EXPLORER_NODE_MODULES"])
-    lines = (node_modules / "cytoscape" / "LICENSE").read_text(encoding="utf-8").splitlines()
-    assert next(line for line in lines if line.startswith("Copyright")) in holders
+    for package in ("cytoscape", "cytoscape-navigator"):
+        lines = (node_modules / package / "LICENSE").read_text(encoding="utf-8").splitlines()
+        assert next(line for line in lines if line.startswith("Copyright")) in holders
     licence = (node_modules / "elkjs" / "LICENSE.md").read_text(encoding="utf-8")
     assert licence.strip() in notices and licence.splitlines()[0] in page
     assert "https://github.com/kieler/elkjs" in page
@@ -218,8 +238,7 @@ def test_the_keyboard_reaches_search_neighbours_and_overview(regioncat, samples,
     assert page.script("return document.activeElement.tagName") == "H2"
     page.settled()
     actions.send_keys(Keys.ESCAPE).perform()
-    assert page.driver.find_element(By.ID, "summary").is_displayed()
-    assert drawn(page) == {}
+    assert set(drawn(page)) == volume_ids(document)
 
 
 @pytest.mark.parametrize(
@@ -545,12 +564,12 @@ def test_zoom_and_fit_from_the_buttons_and_the_keyboard(regioncat, samples, open
 
 
 def test_whole_model_is_refused_above_the_drawing_limit(regioncat, samples, open_page):
-    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    path, document = regioncat.page(samples / "as1-tu-203.stp")
     page = open_page(path)
     assert not page.driver.find_element(By.ID, "whole-model").is_enabled()
     ActionChains(page.driver).send_keys("w").perform()
     assert "--max-nodes" in page.driver.find_element(By.ID, "status").text
-    assert drawn(page) == {}
+    assert set(drawn(page)) == volume_ids(document)
 
 
 FRAGMENTED_GRID = """SetFactory("OpenCASCADE");
@@ -606,8 +625,18 @@ def draw_on_page(page, query):
         ("t16.geo", "39"),
         ("as1-tu-203.stp", "nut"),
         ("grid4.geo", "91"),
+        ("grid4.geo", None),
+        ("as1-tu-203.stp", None),
     ],
-    ids=["t13 whole", "t5 whole", "t16 volume 39", "assembly nuts", "grid4 volume 91"],
+    ids=[
+        "t13 whole",
+        "t5 whole",
+        "t16 volume 39",
+        "assembly nuts",
+        "grid4 volume 91",
+        "grid4 volumes",
+        "assembly volumes",
+    ],
 )
 def test_the_drawing_crosses_few_edges_beside_dot(
     regioncat, samples, tmp_path, open_page, artefacts, model, query
@@ -902,7 +931,7 @@ def test_the_address_holds_the_view_and_back_returns_to_the_previous_one(
     page.settled()
     assert_details_of(page, surface)
     page.driver.back()
-    assert page.driver.find_element(By.ID, "summary").is_displayed()
+    assert set(drawn(page)) == volume_ids(document)
     # A link opens the view it names.
     linked = open_page_at(page, path, f"#region={surface['id']}")
     assert_details_of(linked, surface)
@@ -926,7 +955,9 @@ def open_page_at(page, path, fragment):
     return page
 
 
-def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png(regioncat, samples, open_page):
+def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png_and_svg(
+    regioncat, samples, open_page
+):
     path, _ = regioncat.page(samples / "t13.geo")
     page = open_page(path)
     page.settled()
@@ -942,3 +973,144 @@ def test_question_mark_shows_the_keys_and_the_drawing_exports_as_png(regioncat, 
     )
     page.driver.find_element(By.ID, "export-png").click()
     assert page.script("return window.saved") == [["t13.png", "data:image/png;base64,"]]
+    page.script(
+        "HTMLAnchorElement.prototype.click = function () { window.saved = [this.download, this.href]; };"
+    )
+    page.driver.find_element(By.ID, "export-svg").click()
+    name, address = page.script("return window.saved")
+    prefix = "data:image/svg+xml;charset=utf-8,"
+    assert name == "t13.svg" and address.startswith(prefix)
+    picture = ElementTree.fromstring(urllib.parse.unquote(address[len(prefix) :]))
+    svg = "{http://www.w3.org/2000/svg}"
+    groups = picture.findall(f"{svg}g[@class='node']")
+    labels = dict(
+        page.script("return regioncatGraph.nodes().map((n) => [n.id(), n.data('label')])")
+    )
+    assert {
+        group.get("data-region"): "\n".join(t.text for t in group.iter(f"{svg}tspan"))
+        for group in groups
+    } == labels
+    drawn_edges = page.script(
+        "return regioncatGraph.edges().map((e) => [e.source().id(), e.target().id()])"
+    )
+    lines = picture.findall(f"{svg}g[@class='edges']/{svg}polyline")
+    assert sorted([line.get("data-source"), line.get("data-target")] for line in lines) == sorted(
+        drawn_edges
+    )
+
+
+def shared_surfaces(document):
+    """{(lower volume id, higher): [surfaces that bound both]}, from the document's arrays."""
+    regions = regions_by_id(document)
+    shared = {}
+    for region in document["regions"]:
+        if region["dimension"] != 2:
+            continue
+        volumes = sorted(v for v in region["boundedRegions"] if regions[v]["dimension"] == 3)
+        for i, first in enumerate(volumes):
+            for second in volumes[i + 1 :]:
+                shared.setdefault((first, second), []).append(region["id"])
+    return shared
+
+
+def drawn_links(page):
+    page.settled()
+    links = page.script(
+        "return regioncatGraph.edges().map((e) => [Number(e.source().id()), Number(e.target().id()),"
+        " e.data('surfaces')])"
+    )
+    return {(min(a, b), max(a, b)): sorted(surfaces) for a, b, surfaces in links}
+
+
+def test_a_model_of_several_volumes_opens_on_the_surfaces_they_share(
+    regioncat, tmp_path, open_page, artefacts
+):
+    # 27 boxes in a 3 × 3 × 3 grid (343 regions): each box linked to the boxes beside it.
+    model = tmp_path / "box-grid-3.msh"
+    write_box_grid(model, 3)
+    path, document = regioncat.page(model)
+    page = open_page(path)
+    expected = shared_surfaces(document)
+    assert len(expected) == 54
+    assert set(drawn(page)) == volume_ids(document)
+    assert drawn_links(page) == {pair: sorted(surfaces) for pair, surfaces in expected.items()}
+    page.driver.save_screenshot(str(artefacts / "volumes-box-grid-3.png"))
+    assert_readable_layout(page)
+    assert "54 pairs" in page.driver.find_element(By.ID, "status").text
+    assert listed_ids(page, "volumes") == sorted(volume_ids(document))
+    # Any volume opens its neighbourhood; Esc, Back and V come back to the volumes.
+    corner = next(r for r in document["regions"] if r["dimension"] == 3 and r["physicalGroups"])
+    click_node(page, corner["id"])
+    assert_details_of(page, corner)
+    assert set(corner["boundingRegions"]) <= set(drawn(page))
+    ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+    assert set(drawn(page)) == volume_ids(document)
+    page.driver.back()
+    assert_details_of(page, corner)
+    page.driver.back()
+    assert set(drawn(page)) == volume_ids(document)
+    ActionChains(page.driver).send_keys("s").perform()
+    assert page.driver.find_element(By.ID, "summary").is_displayed()
+    ActionChains(page.driver).send_keys("v").perform()
+    assert set(drawn(page)) == volume_ids(document)
+
+
+def test_the_volumes_view_names_the_surfaces_each_pair_shares(regioncat, tmp_path, open_page):
+    # A document without tags: volumes 1 and 5 share two surfaces, 5 and 9 one, 13 none; surface
+    # 22 bounds volume 1 alone.
+    bounding = {1: [10, 14, 22], 5: [10, 14, 18], 9: [18], 13: [26]}
+    lines = [
+        '{"id": %d, "dimension": 3, "boundingRegions": [%s]}' % (v, ", ".join(map(str, s)))
+        for v, s in bounding.items()
+    ]
+    lines += ['{"id": %d, "dimension": 2, "boundingRegions": []}' % s for s in (10, 14, 18, 22, 26)]
+    model = tmp_path / "volumes.json"
+    model.write_text('{"regions": [\n' + ",\n".join(lines) + "\n]}\n", encoding="utf-8")
+    path, document = regioncat.page(model)
+    page = open_page(path)
+    ActionChains(page.driver).send_keys("v").perform()
+    assert drawn_links(page) == {(1, 5): [10, 14], (5, 9): [18]}
+    assert set(drawn(page)) == {1, 5, 9, 13}
+    assert "sharing none\n1" in page.driver.find_element(By.ID, "details").text
+    widths = dict(
+        page.script("return regioncatGraph.edges().map((e) => [e.id(), e.numericStyle('width')])")
+    )
+    assert widths["1>5"] > widths["5>9"]
+    x, y = page.script(
+        "const e = regioncatGraph.getElementById('1>5'); const p = e.midpoint(); const z = regioncatGraph.zoom();"
+        "const pan = regioncatGraph.pan(); return [p.x * z + pan.x, p.y * z + pan.y];"
+    )
+    graph_element = page.driver.find_element(By.ID, "graph")
+    size = graph_element.size
+    ActionChains(page.driver).move_to_element_with_offset(
+        graph_element, int(x - size["width"] / 2), int(y - size["height"] / 2)
+    ).perform()
+    assert graph_element.get_attribute("title") == "Volumes 1 and 5 share 2 surfaces: 10, 14"
+
+
+def test_a_minimap_shows_where_the_view_is_on_a_drawing_larger_than_it(
+    regioncat, samples, open_page, artefacts
+):
+    path, _ = regioncat.page(samples / "as1-tu-203.stp")
+    page = open_page(path)
+    minimap = page.driver.find_element(By.ID, "minimap")
+    search(page, "nut")
+    assert minimap.is_displayed()
+    WebDriverWait(page.driver, 5).until(
+        lambda d: (
+            d.find_element(By.CSS_SELECTOR, "#minimap img").get_attribute("src") or ""
+        ).startswith("data:image/png")
+    )
+    page.driver.save_screenshot(str(artefacts / "minimap-assembly-nuts.png"))
+    # A click on the minimap away from the view's box moves the view there.
+    pan = page.script("return regioncatGraph.pan()")
+    size = minimap.size
+    ActionChains(page.driver).move_to_element_with_offset(
+        minimap, size["width"] // 2 - 4, size["height"] // 2 - 4
+    ).click().perform()
+    assert page.script("return regioncatGraph.pan()") != pan
+    # A drawing that the view holds whole needs none.
+    search(page, "47")
+    page.script("regioncatGraph.fit()")
+    assert not minimap.is_displayed()
+    assert page.console_messages() == []

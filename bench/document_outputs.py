@@ -1,21 +1,27 @@
 #!/usr/bin/python3
 """regioncat's outputs of a large catalog document, each run alone: the table, --json and --html,
-with the wall time and the peak resident memory of each (GNU time), and that memory beyond what the
-catalog holds (about 600 bytes a region with its tree) as a multiple of the document's size.
+and the Python package's Catalog.from_json, with the wall time and the peak resident memory of each
+(GNU time), and that memory beyond what the catalog holds (about 600 bytes a region with its tree)
+as a multiple of the document's size. Each run is pinned to one core (--cpu).
 
 The document: the lattice of a block of 64 cells a side (129^3 regions, each bounded by its two
 neighbours along each odd axis, as bench/document_bench.cpp builds it) with each region's tag, and
 21,733 points of their own after it: 2,168,422 regions, about 200 MB.
 
-With --to-json it also times Catalog.to_json of the document's catalog (read with from_json), in
-MB/s: run it with the installed package (the README's Python section).
+--document reads a document of your own instead (such as bench/block_document.py writes). The
+from_json row runs the Python of --python with the installed package (the README's Python
+section); --python "" leaves it out. With --to-json it also times Catalog.to_json of the
+document's catalog (read with from_json), in MB/s.
 
-  bench/document_outputs.py [--regioncat PATH] [--side N] [--extra N] [--keep FILE] [--to-json]
+  bench/document_outputs.py [--regioncat PATH] [--python PATH] [--cpu N] [--side N] [--extra N]
+                            [--keep FILE | --document FILE] [--to-json]
 
 Defaults: --regioncat build/linux-release/regioncat/regioncat (cmake --preset linux-release),
---side 129, --extra 21733; the document goes to a temporary folder unless --keep names a file."""
+--python this Python, --cpu the last core this process may use, --side 129, --extra 21733; the
+document goes to a temporary folder unless --keep names a file."""
 
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -66,10 +72,13 @@ def write_document(path, side, extra):
     return count
 
 
-def measure(command):
-    """Wall seconds and peak resident bytes of `command`, its stdout discarded."""
+FROM_JSON = "import sys, regioncatalog; regioncatalog.Catalog.from_json(sys.argv[1])"
+
+
+def measure(command, cpu):
+    """Wall seconds and peak resident bytes of `command` pinned to `cpu`, its stdout discarded."""
     result = subprocess.run(
-        ["/usr/bin/time", "-f", "%e %M", *command],
+        ["taskset", "-c", str(cpu), "/usr/bin/time", "-f", "%e %M", *command],
         stdout=subprocess.DEVNULL,
         stderr=subprocess.PIPE,
         text=True,
@@ -92,23 +101,34 @@ def main():
     )
     parser.add_argument("--side", type=int, default=129)
     parser.add_argument("--extra", type=int, default=21733)
+    parser.add_argument("--python", default=sys.executable)
+    parser.add_argument("--cpu", type=int, default=max(os.sched_getaffinity(0)))
     parser.add_argument("--keep")
+    parser.add_argument("--document")
     parser.add_argument("--to-json", action="store_true")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
-        path = options.keep or os.path.join(folder, "lattice.json")
-        regions = write_document(path, options.side, options.extra)
+        if options.document:
+            path = options.document
+            with open(path, encoding="utf-8") as file:
+                regions = len(json.load(file)["regions"])
+        else:
+            path = options.keep or os.path.join(folder, "lattice.json")
+            regions = write_document(path, options.side, options.extra)
         size = os.path.getsize(path)
         print(f"{regions:,} regions, {size / 1e6:.1f} MB")
         print("| output | seconds | peak MB | beyond the catalog, × the file |")
         print("|---|---:|---:|---:|")
         page = os.path.join(folder, "page.html")
-        for name, arguments in (
-            ("table", [path]),
-            ("--json", ["--json", path]),
-            ("--html", ["--html", page, path]),
-        ):
-            seconds, peak = measure([options.regioncat, *arguments])
+        runs = [
+            ("table", [options.regioncat, path]),
+            ("--json", [options.regioncat, "--json", path]),
+            ("--html", [options.regioncat, "--html", page, path]),
+        ]
+        if options.python:
+            runs.append(("Catalog.from_json", [options.python, "-c", FROM_JSON, path]))
+        for name, command in runs:
+            seconds, peak = measure(command, options.cpu)
             beyond = (peak - CATALOG_BYTES_PER_REGION * regions) / size
             print(f"| {name} | {seconds:.1f} | {peak / 1e6:,.0f} | {beyond:.1f} |")
         if options.to_json:

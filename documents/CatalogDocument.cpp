@@ -24,6 +24,7 @@
 #include <valijson/validation_results.hpp>
 #include <valijson/validator.hpp>
 
+#include "OnePassReader.h"
 #include "ShownText.h"
 
 namespace {
@@ -57,22 +58,32 @@ std::string PointerToken(const std::string& key) {
     throw DocumentError(ShownText(path) + ": " + why, true, error);
 }
 
-void CheckFile(const std::string& path) {
+// The file's size, as it stands before it is read.
+std::size_t CheckFile(const std::string& path) {
     struct stat status;
     if (stat(path.c_str(), &status) != 0) RefuseFile(path, std::strerror(errno), errno);
     // Before it is opened: opening a FIFO would wait for a writer.
     if (!S_ISREG(status.st_mode)) RefuseFile(path, "not a regular file", 0);
     if (status.st_size == 0) throw DocumentError(ShownText(path) + ": empty file (0 bytes)", false, 0);
+    return static_cast<std::size_t>(status.st_size);
 }
 
+// Read into one buffer of the file's size: a stream's copy would hold the text twice at its peak.
 std::string ReadText(const std::string& path) {
-    CheckFile(path);
+    const std::size_t size = CheckFile(path);
     std::ifstream file(path, std::ios::binary);
     if (!file) RefuseFile(path, std::strerror(errno), errno);
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::string text(size, '\0');
+    file.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    // A file that grew since: the rest after it.
+    if (file) {
+        std::ostringstream rest;
+        rest << file.rdbuf();
+        text += std::move(rest).str();
+    }
     if (file.bad()) RefuseFile(path, "cannot read it", 0);
-    return std::move(text).str();
+    return text;
 }
 
 // nlohmann's message without its "[json.exception.parse_error.101] " prefix.
@@ -400,6 +411,13 @@ CatalogDocument Resolve(const std::string& source, const json& document) {
 }  // namespace
 
 CatalogDocument ReadCatalogDocumentText(std::string_view text, const std::string& source) {
+    if (const OnePassSchema* schema = BuiltInOnePassSchema()) {
+        if (std::optional<CatalogDocument> read = ReadInOnePass(*schema, text)) return std::move(*read);
+    }
+    return ReadCatalogDocumentTextWithDom(text, source);
+}
+
+CatalogDocument ReadCatalogDocumentTextWithDom(std::string_view text, const std::string& source) {
     json document = Parse(source, text);
     FoundNumbers found;
     NulStrings nulStrings;

@@ -16,6 +16,10 @@ struct DocumentGroup {
     std::string name;  // empty when the group has none
 };
 
+inline bool operator==(const DocumentGroup& left, const DocumentGroup& right) {
+    return left.tag == right.tag && left.name == right.name;
+}
+
 // Each region of a document, in the document's order; every link resolved to a region's position.
 struct CatalogDocument {
     std::vector<int32_t> ids;
@@ -31,6 +35,13 @@ struct CatalogDocument {
     // written: a reader that keeps it reads it from the text.
     std::vector<std::size_t> withData;
 };
+
+inline bool operator==(const CatalogDocument& left, const CatalogDocument& right) {
+    return left.ids == right.ids && left.dimensions == right.dimensions && left.tags == right.tags &&
+           left.entityNames == right.entityNames && left.groups == right.groups &&
+           left.boundOffsets == right.boundOffsets && left.boundIndices == right.boundIndices &&
+           left.withData == right.withData;
+}
 
 // A refusal, in one line: where (the path, or the name given to a text), the JSON pointer of the first
 // bad value in quotes ("" being the whole document) and why.
@@ -58,8 +69,14 @@ CatalogDocument ReadCatalogDocumentFile(const std::string& path);
 // The file checks of ReadCatalogDocumentFile alone, for a reader of its own (one that decompresses).
 void CheckCatalogDocumentFile(const std::string& path);
 
-// The same checks on a document's UTF-8 text; `source` names it in messages.
+// The same checks on a document's UTF-8 text; `source` names it in messages. A valid document is read
+// in one pass without a DOM where that pass is sure of it (OnePassReader.h), any other by
+// ReadCatalogDocumentTextWithDom.
 CatalogDocument ReadCatalogDocumentText(std::string_view text, const std::string& source);
+
+// The reader that parses the document whole, checks it with the schema validator and gives every
+// verdict and message; for a valid document, the same CatalogDocument as the one pass.
+CatalogDocument ReadCatalogDocumentTextWithDom(std::string_view text, const std::string& source);
 
 // The document's JSON Schema as built in (catalog.schema.json).
 extern const char kCatalogSchema[];

@@ -3,11 +3,14 @@
 // and in every notation, strings with every escape, duplicate and unknown keys, a BOM, deep nesting,
 // links to nowhere, bytes that are no UTF-8), read by the reader and by documents/tests/reference.py
 // (python3-jsonschema and a check of the links of its own) in a child Python kept for the whole run.
-// The first document on which the two verdicts differ is printed and the run stops.
+// The first document on which the two verdicts differ is printed and the run stops. The one-pass
+// reading is held to the full reader as well: whatever it accepts, the full reader must accept as the
+// same document.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 #include "CatalogDocument.h"
+#include "OnePassReader.h"
 
 extern char** environ;
 
@@ -292,9 +296,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string text = Writer(recipe).Document();
     bool read = true;
     std::string message;
+    std::optional<CatalogDocument> inOnePass = ReadInOnePass(*BuiltInOnePassSchema(), text);
     try {
-        ReadCatalogDocumentText(text, "fuzzed");
+        CatalogDocument inFull = ReadCatalogDocumentTextWithDom(text, "fuzzed");
+        if (inOnePass && !(*inOnePass == inFull)) {
+            std::fprintf(stderr, "document_fuzzer: the one pass reads another document than the full reader:\n%s\n",
+                         text.c_str());
+            std::abort();
+        }
     } catch (const DocumentError& error) {
+        if (inOnePass) {
+            std::fprintf(stderr, "document_fuzzer: the one pass takes what the full reader refuses:\n%s\n%s\n",
+                         text.c_str(), error.what());
+            std::abort();
+        }
         read = false;
         message = error.what();
     }

@@ -57,15 +57,33 @@ void ReadNameAndEntity(RegionHandle region, CatalogRegion& read) {
 
 }  // namespace
 
-// Both relations come from one read of the whole catalog as arrays.
+namespace {
+
+// Catalog order: non-negative ids ascending, then negative ids ascending.
+bool BeforeInCatalogOrder(int64_t left, int64_t right) {
+    if ((left < 0) != (right < 0)) return left >= 0;
+    return left < right;
+}
+
+}  // namespace
+
+// Both relations come from one read of the whole catalog as arrays. Each list is allocated at its
+// size, and regions are found by their catalog order, so that a large catalog is read back cheaply.
 CatalogRegions::CatalogRegions(RegionCatalogHandle catalog) {
     const Kvr::RegionArrays::CatalogArraysPtr arrays = Kvr::RegionArrays::ReadCatalog(catalog);
     regions.resize(arrays->count);
-    indexOf.reserve(arrays->count);
     for (std::size_t position = 0; position < arrays->count; ++position) {
         CatalogRegion& region = regions[position];
         region.id = arrays->ids[position];
         region.dimension = arrays->dimensions[position];
+        if (position > 0 && !BeforeInCatalogOrder(regions[position - 1].id, region.id)) {
+            throw std::runtime_error("the catalog's regions are not in catalog order at region " +
+                                     std::to_string(region.id));
+        }
+        region.bounding.reserve(
+            static_cast<std::size_t>(arrays->boundOffsets[position + 1] - arrays->boundOffsets[position]));
+        region.bounded.reserve(
+            static_cast<std::size_t>(arrays->boundedOffsets[position + 1] - arrays->boundedOffsets[position]));
         for (int64_t link = arrays->boundOffsets[position]; link < arrays->boundOffsets[position + 1]; ++link) {
             if (arrays->boundIndices[link] < 0) {
                 throw std::runtime_error("bounding region " + std::to_string(arrays->boundIds[link]) +
@@ -77,13 +95,14 @@ CatalogRegions::CatalogRegions(RegionCatalogHandle catalog) {
             region.bounded.push_back(arrays->ids[arrays->boundedIndices[link]]);
         }
         ReadNameAndEntity(arrays->regions[position], region);
-        indexOf.emplace(region.id, position);
     }
 }
 
 const CatalogRegion* CatalogRegions::Find(int64_t id) const {
-    auto found = indexOf.find(id);
-    return found == indexOf.end() ? nullptr : &regions[found->second];
+    auto found = std::lower_bound(regions.begin(), regions.end(), id, [](const CatalogRegion& region, int64_t wanted) {
+        return BeforeInCatalogOrder(region.id, wanted);
+    });
+    return found != regions.end() && found->id == id ? &*found : nullptr;
 }
 
 namespace {

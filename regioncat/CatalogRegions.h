@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <regioncatalog/regioncatalog.h>
@@ -24,7 +23,7 @@ struct CatalogRegion {
 };
 
 // Every region of a catalog, in catalog order, with the upward relation (bounded) computed from the
-// catalog's bounding lists.
+// catalog's bounding lists. Finding a region is a binary search in that order.
 class CatalogRegions {
 public:
     explicit CatalogRegions(RegionCatalogHandle catalog);
@@ -35,7 +34,6 @@ public:
 
 private:
     std::vector<CatalogRegion> regions;
-    std::unordered_map<int64_t, std::size_t> indexOf;
 };
 
 // One region, the regions that bound it (in its own order), and the regions that it bounds (in

@@ -101,6 +101,8 @@ def _catalog_of(answer, catalog_class):
     the import takes every region that bounds nothing, then every region still missing (a cycle that
     no root is above). The reader has checked that every id is listed once."""
     (ids, dimensions, offsets, children, with_data), document_bytes = answer
+    if not len(with_data):
+        return _catalog_without_data(ids, dimensions, offsets, children, catalog_class)
     tree = Tree()
     nodes = tree.add_arrays(ids, dimensions, offsets, children)
     if len(with_data):
@@ -117,6 +119,21 @@ def _catalog_of(answer, catalog_class):
         for position in np.flatnonzero(~np.isin(ids, catalog.arrays().ids)):
             if int(ids[position]) not in catalog:
                 catalog.import_tree(nodes[position])
+    return catalog
+
+
+def _catalog_without_data(ids, dimensions, offsets, children, catalog_class):
+    """The same catalog from the arrays alone, with no Python object for each region: a document
+    without data needs no node to attach it to."""
+    entries = _core._BulkEntries(ids, dimensions, offsets, children)
+    bounded = np.zeros(len(entries), bool)
+    bounded[children] = True
+    catalog = catalog_class()
+    catalog._import_entries(entries, np.flatnonzero(~bounded))
+    if len(catalog) < len(entries):
+        for position in np.flatnonzero(~np.isin(ids, catalog.arrays().ids)):
+            if int(ids[position]) not in catalog:
+                catalog._import_entries(entries, [position])
     return catalog
 
 

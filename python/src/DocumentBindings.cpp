@@ -1,6 +1,7 @@
 // Catalog documents read by the one document reader (documents/), the one regioncat uses, so that
 // both give every document the same verdict and message. The catalog is built from what it answers
 // by the package's Python (regioncatalog/_documents.py).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -35,22 +36,20 @@ py::str MessageOf(const DocumentError& error) {
     throw py::error_already_set();
 }
 
-template <typename Value>
+// Each value converted once, straight into the array.
+template <typename Wanted, typename Value>
 py::array ArrayOf(const std::vector<Value>& values) {
-    py::array_t<Value> array(static_cast<py::ssize_t>(values.size()));
-    if (!values.empty()) std::memcpy(array.mutable_data(), values.data(), values.size() * sizeof(Value));
+    py::array_t<Wanted> array(static_cast<py::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), array.mutable_data());
     return std::move(array);
 }
 
 // What Tree.add_arrays takes (ids, dimensions, child offsets, child indices) and the positions of the
 // regions that have data.
 py::tuple Answer(const CatalogDocument& document) {
-    std::vector<uint16_t> dimensions(document.dimensions.begin(), document.dimensions.end());
-    std::vector<uint64_t> offsets(document.boundOffsets.begin(), document.boundOffsets.end());
-    std::vector<uint64_t> children(document.boundIndices.begin(), document.boundIndices.end());
-    std::vector<uint64_t> withData(document.withData.begin(), document.withData.end());
-    return py::make_tuple(ArrayOf(document.ids), ArrayOf(dimensions), ArrayOf(offsets), ArrayOf(children),
-                          ArrayOf(withData));
+    return py::make_tuple(ArrayOf<int32_t>(document.ids), ArrayOf<uint16_t>(document.dimensions),
+                          ArrayOf<uint64_t>(document.boundOffsets), ArrayOf<uint64_t>(document.boundIndices),
+                          ArrayOf<uint64_t>(document.withData));
 }
 
 py::tuple ReadFile(const py::bytes& path) {

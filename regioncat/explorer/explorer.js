@@ -39,6 +39,9 @@
   // Up to this many regions the layout tries harder to cross fewer edges (t5 whole, 185 regions,
   // takes 1 s); above, a tenth of the tries.
   const thoroughAtMost = 300;
+  // Up to this many, harder still: three times the tries cost little there (spheres fragmenting a
+  // box, 54 regions: 84 crossing pairs instead of 92, in 20 ms more).
+  const triedHardestAtMost = 100;
   const elementsPerSlice = 1000;
   // The minimap draws the drawing again at most this often while it changes.
   const minimapRedrawMs = 400;
@@ -438,7 +441,7 @@
         // at a cost that grows slowly (2,081 regions of a box grid: 15 s, where the network simplex
         // passes a minute), and the order within layers is tried less hard.
         'elk.layered.layering.strategy': thorough ? 'NETWORK_SIMPLEX' : 'LONGEST_PATH',
-        'elk.layered.thoroughness': thorough ? '10' : '1',
+        'elk.layered.thoroughness': String(drawn.length <= triedHardestAtMost ? 30 : thorough ? 10 : 1),
         'elk.spacing.nodeNode': String(layoutGaps.node),
         'elk.layered.spacing.nodeNodeBetweenLayers': String(layoutGaps.layer),
         'elk.spacing.edgeNode': String(layoutGaps.edgeNode),
@@ -610,8 +613,12 @@
       }
       const selectedPlaces = drawn.filter((shown) => selectedIds.has(shown.id))
         .map((shown) => places.get(String(shown.id)));
+      const box = boxAround(places.values());
+      // The first row: no node of the next one starts within a layer's gap of the drawing's top.
+      const firstRow = [...places.values()].filter((place) => place.y - place.height / 2 < box.y1 + layoutGaps.layer);
       state.drawing = {
-        box: boxAround(places.values()),
+        box: box,
+        firstRowBox: boxAround(firstRow),
         smallestFont: Math.min(...[...labels.values()].map((label) => label.size)),
         selectedBox: selectedPlaces.length ? boxAround(selectedPlaces) : null,
         firstSelectedBox: selectedPlaces.length ? boxAround(selectedPlaces.slice(0, 1)) : null,
@@ -677,7 +684,7 @@
 
   // Fitted to the view, but never below the zoom at which the drawing's smallest labels read: a
   // larger drawing opens at that zoom centred on the selection (or its first node, when the
-  // selection is larger than the view; or on the drawing's top left), and the rest is a pan away. The
+  // selection is larger than the view; or on the drawing's first row), and the rest is a pan away. The
   // boxes come from the layout: measuring thousands of labels again would hold the page.
   function fitGraph() {
     graph.resize();
@@ -696,9 +703,13 @@
     if (zoom <= fitted) pan = centreOn(drawing.box);
     else if (drawing.selectedBox && fittedTo(drawing.selectedBox) >= zoom) pan = centreOn(drawing.selectedBox);
     else if (drawing.firstSelectedBox) pan = centreOn(drawing.firstSelectedBox);
-    else pan = {x: Math.max(centreOn(drawing.box).x, margin - zoom * drawing.box.x1), y: Infinity};
-    // No empty band above the drawing's top while the rest of it is below the view (the top left of a
-    // drawing with nothing selected).
+    else {
+      // Nothing selected: the first row, centred when it fits the view, else from its left.
+      const row = drawing.firstRowBox;
+      const rowFits = zoom * (row.x2 - row.x1) <= view.width - 2 * margin;
+      pan = {x: rowFits ? centreOn(row).x : margin - zoom * row.x1, y: Infinity};
+    }
+    // No empty band above the drawing's top while the rest of it is below the view.
     pan.y = Math.min(pan.y, margin - zoom * drawing.box.y1);
     graph.viewport({zoom: zoom, pan: pan});
   }

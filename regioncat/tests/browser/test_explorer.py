@@ -1,8 +1,10 @@
 # The explorer page of regioncat --html in headless Chromium: it loads from file:// without a request
 # leaving the file, holds the --json document, and its search, details, clicks, keyboard and filters
 # do what they show. The oracle is the --json document, which regioncat's own tests check against Gmsh.
+import json
 import os
 import pathlib
+import subprocess
 import time
 import urllib.parse
 from xml.etree import ElementTree
@@ -586,11 +588,37 @@ BooleanFragments{ Volume{1:64}; Delete; }{}
 """
 
 
-def model_path(samples, tmp_path, model):
-    if model != "grid4.geo":
-        return samples / model
+# Spheres fragmenting a box: two inside it, one through its top face (54 regions, 5 volumes).
+SPHERES = """SetFactory("OpenCASCADE");
+Box(1) = {0, 0, 0, 3, 1, 1};
+Sphere(2) = {0.5, 0.5, 0.5, 0.3};
+Sphere(3) = {1.5, 0.5, 0.5, 0.3};
+Sphere(4) = {2.5, 0.5, 1, 0.4};
+BooleanFragments{ Volume{1}; Delete; }{ Volume{2:4}; Delete; }
+"""
+
+
+def model_path(regioncat, samples, tmp_path, model):
+    """A sample, or a model the tests make: the fragmented grid, the spheres, a box grid
+    (box-grid-N.msh), or a sample's --json document without its tags and names
+    (NAME-untagged.json)."""
     path = tmp_path / model
-    path.write_text(FRAGMENTED_GRID, encoding="utf-8")
+    if model in ("grid4.geo", "spheres.geo"):
+        path.write_text(FRAGMENTED_GRID if model == "grid4.geo" else SPHERES, encoding="utf-8")
+    elif model.startswith("box-grid-"):
+        write_box_grid(path, int(model[len("box-grid-") : -len(".msh")]))
+    elif model.endswith("-untagged.json"):
+        sample = samples / (model[: -len("-untagged.json")] + ".geo")
+        printed = subprocess.run(
+            [regioncat.program, "--json", str(sample)], capture_output=True, text=True, check=True
+        )
+        regions = [
+            {key: region[key] for key in ("id", "dimension", "boundingRegions")}
+            for region in json.loads(printed.stdout)["regions"]
+        ]
+        path.write_text(json.dumps({"regions": regions}), encoding="utf-8")
+    else:
+        return samples / model
     return path
 
 
@@ -608,44 +636,68 @@ def drawn_graph(page):
 
 
 def draw_on_page(page, query):
-    if query == "W":
-        ActionChains(page.driver).send_keys("w").perform()
+    if query in ("W", "V"):
+        ActionChains(page.driver).send_keys(query.lower()).perform()
     elif query:
         search(page, query)
     page.settled()
 
 
 # The review's kinds of model: a small tutorial whole, a larger one whole, a fragmented volume's
-# neighbourhood, an assembly's search, a fragmented grid's inner volume.
+# neighbourhood, an assembly's search and its volumes, a fragmented grid's inner volume and its
+# volumes, spheres, a 6 × 6 × 6 box grid (2,197 regions) and documents without tags; None is the
+# view the page opens on.
 @pytest.mark.parametrize(
-    "model, query",
+    "model, query, max_nodes",
     [
-        ("t13.geo", None),
-        ("t5.geo", "W"),
-        ("t16.geo", "39"),
-        ("as1-tu-203.stp", "nut"),
-        ("grid4.geo", "91"),
-        ("grid4.geo", None),
-        ("as1-tu-203.stp", None),
+        ("t13.geo", None, 200),
+        ("t5.geo", "W", 200),
+        ("t16.geo", "39", 200),
+        ("as1-tu-203.stp", "nut", 200),
+        ("as1-tu-203.stp", None, 200),
+        ("grid4.geo", "91", 200),
+        ("grid4.geo", None, 200),
+        ("spheres.geo", "W", 200),
+        ("spheres.geo", None, 200),
+        ("box-grid-6.msh", "351", 200),
+        ("box-grid-6.msh", "V", 300),
+        ("t5-untagged.json", "W", 200),
+        ("t16-untagged.json", "39", 200),
     ],
     ids=[
         "t13 whole",
         "t5 whole",
         "t16 volume 39",
         "assembly nuts",
+        "assembly volumes",
         "grid4 volume 91",
         "grid4 volumes",
-        "assembly volumes",
+        "spheres whole",
+        "spheres volumes",
+        "box-grid-6 volume 351",
+        "box-grid-6 volumes",
+        "t5 without tags whole",
+        "t16 without tags volume 39",
     ],
 )
 def test_the_drawing_crosses_few_edges_beside_dot(
-    regioncat, samples, tmp_path, open_page, artefacts, model, query
+    regioncat, samples, tmp_path, open_page, artefacts, model, query, max_nodes
 ):
-    path, _ = regioncat.page(model_path(samples, tmp_path, model), "--max-nodes", "200")
+    path, document = regioncat.page(
+        model_path(regioncat, samples, tmp_path, model), "--max-nodes", str(max_nodes)
+    )
     page = open_page(path)
+    page.script(
+        "window.longTasks = [];"
+        "new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))"
+        ".observe({type: 'longtask', buffered: true});"
+    )
     draw_on_page(page, query)
-    page.driver.save_screenshot(str(artefacts / f"layered-{path.stem}.png"))
+    page.driver.save_screenshot(str(artefacts / f"layered-{path.stem}-{query or 'opened'}.png"))
+    assert max(page.script("return window.longTasks") or [0]) < 1000
+    assert smallest_label_on_screen(page) >= 9
     assert_readable_layout(page)
+    assert_hover_brings_forward_the_neighbours(page, document)
     sizes, edges = drawn_graph(page)
     page_crossings = crossings.crossing_pairs(edges)
     dot_crossings = crossings.crossing_pairs(
@@ -656,6 +708,26 @@ def test_the_drawing_crosses_few_edges_beside_dot(
     with open(artefacts / "crossings.txt", "a", encoding="utf-8") as record:
         record.write(line + "\n")
     assert page_crossings <= 1.3 * dot_crossings, line
+
+
+def assert_hover_brings_forward_the_neighbours(page, document):
+    """Hovering the drawing's first node brings forward it and its drawn neighbours, as the document
+    links them: the regions that bound it and that it bounds, or in the volumes view the volumes
+    that share a surface with it."""
+    volumes_view = page.driver.find_element(By.ID, "status").text.startswith("Volumes:")
+    node = page.script(
+        "return regioncatGraph.nodes().filter((n) => !n.hasClass('more'))[0].data('region')"
+    )
+    if volumes_view:
+        neighbours = {b if a == node else a for a, b in shared_surfaces(document) if node in (a, b)}
+    else:
+        region = regions_by_id(document)[node]
+        neighbours = set(region["boundingRegions"]) | set(region["boundedRegions"])
+    page.script("regioncatGraph.center(regioncatGraph.getElementById(String(arguments[0])))", node)
+    hover_node(page, node)
+    more = set(page.script("return regioncatGraph.nodes('.more').map((n) => n.data('region'))"))
+    assert in_front(page) - more == (neighbours & set(drawn(page))) | {node}
+    ActionChains(page.driver).move_to_element(page.driver.find_element(By.ID, "search")).perform()
 
 
 def in_front(page):

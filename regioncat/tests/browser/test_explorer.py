@@ -683,14 +683,21 @@ def draw_on_page(page, query):
 def test_the_drawing_crosses_few_edges_beside_dot(
     regioncat, samples, tmp_path, open_page, artefacts, model, query, max_nodes
 ):
-    path, _ = regioncat.page(
+    path, document = regioncat.page(
         model_path(regioncat, samples, tmp_path, model), "--max-nodes", str(max_nodes)
     )
     page = open_page(path)
+    page.script(
+        "window.longTasks = [];"
+        "new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((e) => e.duration)))"
+        ".observe({type: 'longtask', buffered: true});"
+    )
     draw_on_page(page, query)
     page.driver.save_screenshot(str(artefacts / f"layered-{path.stem}-{query or 'opened'}.png"))
+    assert max(page.script("return window.longTasks") or [0]) < 1000
     assert smallest_label_on_screen(page) >= 9
     assert_readable_layout(page)
+    assert_hover_brings_forward_the_neighbours(page, document)
     sizes, edges = drawn_graph(page)
     page_crossings = crossings.crossing_pairs(edges)
     dot_crossings = crossings.crossing_pairs(
@@ -701,6 +708,26 @@ def test_the_drawing_crosses_few_edges_beside_dot(
     with open(artefacts / "crossings.txt", "a", encoding="utf-8") as record:
         record.write(line + "\n")
     assert page_crossings <= 1.3 * dot_crossings, line
+
+
+def assert_hover_brings_forward_the_neighbours(page, document):
+    """Hovering the drawing's first node brings forward it and its drawn neighbours, as the document
+    links them: the regions that bound it and that it bounds, or in the volumes view the volumes
+    that share a surface with it."""
+    volumes_view = page.driver.find_element(By.ID, "status").text.startswith("Volumes:")
+    node = page.script(
+        "return regioncatGraph.nodes().filter((n) => !n.hasClass('more'))[0].data('region')"
+    )
+    if volumes_view:
+        neighbours = {b if a == node else a for a, b in shared_surfaces(document) if node in (a, b)}
+    else:
+        region = regions_by_id(document)[node]
+        neighbours = set(region["boundingRegions"]) | set(region["boundedRegions"])
+    page.script("regioncatGraph.center(regioncatGraph.getElementById(String(arguments[0])))", node)
+    hover_node(page, node)
+    more = set(page.script("return regioncatGraph.nodes('.more').map((n) => n.data('region'))"))
+    assert in_front(page) - more == (neighbours & set(drawn(page))) | {node}
+    ActionChains(page.driver).move_to_element(page.driver.find_element(By.ID, "search")).perform()
 
 
 def in_front(page):

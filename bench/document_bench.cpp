@@ -1,7 +1,9 @@
 // regioncat's reading of a catalog document, on the document of a block of n x n x n cells (every
-// vertex, edge, face and cell a region, each bounded by the regions of one dimension less): the
-// JSON parse alone, then the read (file, parse, schema, links), then the read and the catalog built.
-// 20 cells a side make 68,921 regions, the size that must be read, validated and built within 1 s.
+// vertex, edge, face and cell a region, each bounded by the regions of one dimension less): a JSON
+// DOM parse alone, for comparison; the document reader on the text (read in one pass, and by the
+// reader with its DOM); then regioncat's read (file, checks, links, its entities), then that read
+// and the catalog built. 20 cells a side make 68,921 regions, the size that must be read, validated
+// and built within 150 ms.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "CatalogDocument.h"
 #include "DocumentModel.h"
 #include "Progress.h"
 
@@ -83,6 +86,28 @@ void ParseOnly(benchmark::State& state) {
     SetRegions(state, regions);
 }
 
+void ReadText(benchmark::State& state) {
+    const DocumentFile& document = DocumentOf(static_cast<int>(state.range(0)));
+    std::size_t regions = 0;
+    for (auto _ : state) {
+        CatalogDocument read = ReadCatalogDocumentText(document.text, "bench");
+        regions = read.ids.size();
+        benchmark::DoNotOptimize(read);
+    }
+    SetRegions(state, regions);
+}
+
+void ReadTextWithDom(benchmark::State& state) {
+    const DocumentFile& document = DocumentOf(static_cast<int>(state.range(0)));
+    std::size_t regions = 0;
+    for (auto _ : state) {
+        CatalogDocument read = ReadCatalogDocumentTextWithDom(document.text, "bench");
+        regions = read.ids.size();
+        benchmark::DoNotOptimize(read);
+    }
+    SetRegions(state, regions);
+}
+
 void Read(benchmark::State& state) {
     const DocumentFile& document = DocumentOf(static_cast<int>(state.range(0)));
     Progress progress;
@@ -111,6 +136,8 @@ void ReadAndBuild(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(ParseOnly)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadText)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTextWithDom)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadAndBuild)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

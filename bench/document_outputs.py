@@ -21,7 +21,6 @@ Defaults: --regioncat build/linux-release/regioncat/regioncat (cmake --preset li
 document goes to a temporary folder unless --keep names a file."""
 
 import argparse
-import json
 import os
 import subprocess
 import sys
@@ -72,21 +71,35 @@ def write_document(path, side, extra):
     return count
 
 
-FROM_JSON = "import sys, regioncatalog; regioncatalog.Catalog.from_json(sys.argv[1])"
+COUNT_REGIONS = (
+    "import json, sys; print(len(json.load(open(sys.argv[1], encoding='utf-8'))['regions']))"
+)
+
+# The call alone is timed, without the interpreter's start and the catalog's freeing at exit; the
+# peak is the process's, up to the end of the call.
+FROM_JSON = """
+import resource, sys, time
+import regioncatalog
+start = time.perf_counter()
+catalog = regioncatalog.Catalog.from_json(sys.argv[1])
+seconds = time.perf_counter() - start
+print(seconds, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+"""
 
 
-def measure(command, cpu):
-    """Wall seconds and peak resident bytes of `command` pinned to `cpu`, its stdout discarded."""
+def measure(command, cpu, timed_inside=False):
+    """Wall seconds and peak resident bytes of `command` pinned to `cpu` (GNU time's, or what the
+    command prints itself when `timed_inside`), its stdout discarded."""
     result = subprocess.run(
         ["taskset", "-c", str(cpu), "/usr/bin/time", "-f", "%e %M", *command],
-        stdout=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
         text=True,
         check=False,
     )
-    last = result.stderr.strip().splitlines()[-1]
     if result.returncode != 0:
         sys.exit(f"{' '.join(command)} failed: {result.stderr.strip()}")
+    last = (result.stdout if timed_inside else result.stderr).strip().splitlines()[-1]
     seconds, kilobytes = last.split()
     return float(seconds), int(kilobytes) * 1024
 
@@ -110,8 +123,14 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         if options.document:
             path = options.document
-            with open(path, encoding="utf-8") as file:
-                regions = len(json.load(file)["regions"])
+            # Counted in a child, whose memory is gone before anything is measured.
+            count = subprocess.run(
+                [sys.executable, "-c", COUNT_REGIONS, path],
+                stdout=subprocess.PIPE,
+                text=True,
+                check=True,
+            )
+            regions = int(count.stdout)
         else:
             path = options.keep or os.path.join(folder, "lattice.json")
             regions = write_document(path, options.side, options.extra)
@@ -121,14 +140,14 @@ def main():
         print("|---|---:|---:|---:|")
         page = os.path.join(folder, "page.html")
         runs = [
-            ("table", [options.regioncat, path]),
-            ("--json", [options.regioncat, "--json", path]),
-            ("--html", [options.regioncat, "--html", page, path]),
+            ("table", [options.regioncat, path], False),
+            ("--json", [options.regioncat, "--json", path], False),
+            ("--html", [options.regioncat, "--html", page, path], False),
         ]
         if options.python:
-            runs.append(("Catalog.from_json", [options.python, "-c", FROM_JSON, path]))
-        for name, command in runs:
-            seconds, peak = measure(command, options.cpu)
+            runs.append(("Catalog.from_json", [options.python, "-c", FROM_JSON, path], True))
+        for name, command, timed_inside in runs:
+            seconds, peak = measure(command, options.cpu, timed_inside)
             beyond = (peak - CATALOG_BYTES_PER_REGION * regions) / size
             print(f"| {name} | {seconds:.1f} | {peak / 1e6:,.0f} | {beyond:.1f} |")
         if options.to_json:

@@ -2,6 +2,7 @@
 // node as it reads it, and gives up (answers false all the way up) at the first doubt.
 #include "OnePassReader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -276,6 +277,9 @@ bool GiveRoles(OnePassSchema& schema) {
 // pass's recursion stays shallow.
 constexpr int kDeepestInOnePass = 256;
 
+// The shortest text a region of a catalog document takes.
+constexpr std::string_view kShortestRegion = R"({"id":0,"dimension":0,"boundingRegions":[]})";
+
 // A value's scalar as the pass read it.
 struct Scalar {
     int64_t integer = 0;
@@ -289,6 +293,15 @@ public:
 
     bool Read(CatalogDocument& read) {
         out = &read;
+        // Room for as many regions as the text could hold: a vector that doubles would copy each
+        // region's values again and touch twice the memory, and room never used is never touched.
+        const std::size_t mostRegions = static_cast<std::size_t>(end - at) / kShortestRegion.size() + 1;
+        read.ids.reserve(mostRegions);
+        read.dimensions.reserve(mostRegions);
+        read.tags.reserve(mostRegions);
+        read.entityNames.reserve(mostRegions);
+        read.groups.reserve(mostRegions);
+        read.boundOffsets.reserve(mostRegions + 1);
         read.boundOffsets.push_back(0);
         SkipSpace();
         if (!Value(schema.root, Role::None, 1)) return false;
@@ -647,10 +660,32 @@ private:
 
     // Every id listed once, every bounding id one of them: each resolved to its region's position.
     bool Resolve() {
+        const std::vector<int32_t>& ids = out->ids;
+        if (ids.empty()) return out->boundIndices.empty();
+        const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
+        const uint64_t span = static_cast<uint64_t>(int64_t{*highest} - *lowest) + 1;
+        // Ids of a producer are mostly dense: a table over their span, where it costs little more than
+        // the ids themselves, finds each with no hashing and no allocation per region.
+        if (span <= 4 * static_cast<uint64_t>(ids.size()) + 1024 && ids.size() < kNoPosition) {
+            std::vector<uint32_t> positionOf(static_cast<std::size_t>(span), kNoPosition);
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                uint32_t& position = positionOf[static_cast<std::size_t>(int64_t{ids[i]} - *lowest)];
+                if (position != kNoPosition) return false;
+                position = static_cast<uint32_t>(i);
+            }
+            for (std::size_t& bound : out->boundIndices) {
+                const int64_t id = static_cast<int32_t>(static_cast<uint32_t>(bound));
+                if (id < *lowest || id > *highest) return false;
+                const uint32_t position = positionOf[static_cast<std::size_t>(id - *lowest)];
+                if (position == kNoPosition) return false;
+                bound = position;
+            }
+            return true;
+        }
         std::unordered_map<int32_t, std::size_t> indexOf;
-        indexOf.reserve(out->ids.size());
-        for (std::size_t i = 0; i < out->ids.size(); ++i)
-            if (!indexOf.emplace(out->ids[i], i).second) return false;
+        indexOf.reserve(ids.size());
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!indexOf.emplace(ids[i], i).second) return false;
         for (std::size_t& bound : out->boundIndices) {
             auto found = indexOf.find(static_cast<int32_t>(static_cast<uint32_t>(bound)));
             if (found == indexOf.end()) return false;
@@ -658,6 +693,8 @@ private:
         }
         return true;
     }
+
+    static constexpr uint32_t kNoPosition = std::numeric_limits<uint32_t>::max();
 
     const OnePassSchema& schema;
     const char* at;

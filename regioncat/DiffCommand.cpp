@@ -1,13 +1,15 @@
 // regioncat diff: both sides read as regioncat reads one file, each catalog read back as arrays, the
 // diff computed by the catalog diff library, and shown as a table fitted into the terminal or as
-// the diff's JSON document.
+// the diff's JSON document; pictures of the changes and the explorer page in diff mode besides.
 #include "DiffCommand.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -20,11 +22,13 @@
 #include "CatalogDiff.h"
 #include "CatalogRegions.h"
 #include "DiffEntities.h"
+#include "DiffPage.h"
 #include "DocumentModel.h"
 #include "DotRunner.h"
 #include "DotText.h"
 #include "GmshModel.h"
 #include "GraphOutput.h"
+#include "HtmlOutput.h"
 #include "InputChecks.h"
 #include "ModelCatalog.h"
 #include "Progress.h"
@@ -47,6 +51,9 @@ struct DiffOptions {
     std::string svgPath;
     std::size_t maxNodes = kDefaultMaxNodes;
     double layoutTimeout = kDefaultLayoutTimeout;
+    std::string htmlPath;
+    std::optional<int32_t> region;  // selected when the page opens
+    std::optional<unsigned> depth;
 
     bool DrawsPicture() const { return dot || !svgPath.empty(); }
     std::string PictureOption() const { return !svgPath.empty() ? "--svg" : "--dot"; }
@@ -66,6 +73,7 @@ public:
 
     CatalogDiff::DiffSide Side() const { return {*arrays, entities, file}; }
     RegionCatalogHandle Catalog() const { return model->Catalog(); }
+    const std::string& File() const { return file; }
 
 private:
     CatalogSource source;
@@ -277,6 +285,21 @@ private:
     std::string colours;
 };
 
+// The page's regions hold the entities of both sides, which `oldRead` and `newRead` keep.
+void WriteDiffPage(const CatalogDiff::Diff& diff, const ReadSide& oldRead, const ReadSide& newRead,
+                   const std::string& diffDocument, const DiffOptions& options) {
+    const CatalogRegions oldRegions(oldRead.Catalog()), newRegions(newRead.Catalog());
+    const DiffPageData page =
+        MakeDiffPageData(diff, oldRead.Side(), newRead.Side(), oldRegions, newRegions, diffDocument);
+    if (options.region && std::none_of(page.regions.begin(), page.regions.end(),
+                                       [&](const CatalogRegion& region) { return region.id == *options.region; })) {
+        throw UsageError("--region: no region " + std::to_string(*options.region) + " in " + newRead.File() +
+                         " nor among the regions removed from " + oldRead.File());
+    }
+    const ExplorerSettings settings{options.maxNodes, options.region, options.depth, {}};
+    WriteDiffHtml(oldRead.File() + " → " + newRead.File(), page.regions, settings, page.json, options.htmlPath);
+}
+
 std::string StrictRefusal(const CatalogDiff::Diff& diff, const CatalogDiff::DiffSide& oldSide,
                           const CatalogDiff::DiffSide& newSide) {
     std::ostringstream message;
@@ -307,6 +330,13 @@ const char kDiffFooter[] =
     "each removed region of OLD linked to the partners of its bounding regions; each node says added,\n"
     "changed or removed after its id, in colour too. Above --max-nodes regions they are refused.\n"
     "\n"
+    "--html FILE: the explorer page in diff mode, both models in one drawing: each region says added,\n"
+    "removed or changed in its label and in colour, each link only in OLD is dashed and each only in\n"
+    "NEW thick; Changes only draws the changes with the regions linked to them; the details say what\n"
+    "changed as --json does (which the page holds). Ids are NEW's, a removed region's label gives its\n"
+    "id in OLD. --region ID opens it on a region (of NEW, or removed from OLD), --depth N sets that\n"
+    "neighbourhood's depth, and --max-nodes N how many regions it draws at once (default 200).\n"
+    "\n"
     "Exit status as diff(1): 0 the same, 1 different, 2 trouble (a file that cannot be read, a usage\n"
     "error, ambiguity refused by --strict).";
 
@@ -320,7 +350,7 @@ int RunDiffCommand(int argc, char** argv) {
     app.footer(kDiffFooter);
     app.allow_windows_style_options(false);
     DiffOptions options;
-    std::string match = "id", widthText, timeoutText, maxNodesText, layoutTimeoutText;
+    std::string match = "id", widthText, timeoutText, maxNodesText, layoutTimeoutText, regionText, depthText;
     app.add_option("old", options.oldFile, "The old side: a model file or a catalog document (.json)")->required();
     app.add_option("new", options.newFile, "The new side: a model file or a catalog document (.json)")->required();
     app.add_option("--match", match, "Pair regions by id (default), tag or name")->type_name("id|tag|name");
@@ -329,8 +359,14 @@ int RunDiffCommand(int argc, char** argv) {
     app.add_flag("--dot", options.dot, "Write the Graphviz graph (DOT) of the changes instead of the table");
     app.add_option("--svg", options.svgPath, "Also draw the changes into FILE as SVG, with Graphviz's dot (from PATH)")
         ->type_name("FILE");
+    app.add_option("--html", options.htmlPath, "Also write the explorer page of the diff into FILE")->type_name("FILE");
+    CLI::Option* region =
+        app.add_option("--region", regionText, "Open the page on region ID (with --html)")->type_name("ID");
+    CLI::Option* depth =
+        app.add_option("--depth", depthText, "The depth of that region's neighbourhood on the page")->type_name("N");
     CLI::Option* maxNodes =
-        app.add_option("--max-nodes", maxNodesText, "Refuse a picture of more than N regions (default 200)")
+        app.add_option("--max-nodes", maxNodesText,
+                       "Refuse a picture of more than N regions; the page draws at most N at once (default 200)")
             ->type_name("N");
     CLI::Option* layoutTimeout =
         app.add_option("--layout-timeout", layoutTimeoutText,
@@ -355,8 +391,21 @@ int RunDiffCommand(int argc, char** argv) {
         if (width->count() > 0 && (options.json || options.dot)) {
             throw UsageError("--width sets the table's width: not with --json or --dot");
         }
-        if (maxNodes->count() > 0 && !options.DrawsPicture()) {
-            throw UsageError("--max-nodes limits a picture: give --dot or --svg FILE");
+        if (maxNodes->count() > 0 && !options.DrawsPicture() && options.htmlPath.empty()) {
+            throw UsageError("--max-nodes limits a picture or the page: give --dot, --svg FILE or --html FILE");
+        }
+        if (region->count() > 0 && options.htmlPath.empty()) {
+            throw UsageError("--region opens the page on a region: give --html FILE");
+        }
+        if (depth->count() > 0 && region->count() == 0) {
+            throw UsageError("--depth counts steps from a region: give --region ID");
+        }
+        if (region->count() > 0) {
+            options.region = ParseRegionId("--region", regionText, std::numeric_limits<int32_t>::min());
+        }
+        if (depth->count() > 0) {
+            options.depth =
+                static_cast<unsigned>(ParseWholeNumber("--depth", depthText, 0, std::numeric_limits<int32_t>::max()));
         }
         if (maxNodes->count() > 0) options.maxNodes = ParseWholeNumber("--max-nodes", maxNodesText, 1, kLargestPicture);
         if (layoutTimeout->count() > 0 && options.svgPath.empty()) {
@@ -377,15 +426,22 @@ int RunDiffCommand(int argc, char** argv) {
     }
 
     Progress progress;
-    std::string reading = options.oldFile;
+    std::string reading;  // the side being read, which a failure names
     try {
         std::string dotProgram;
+        std::vector<std::pair<std::string, std::string>> outputs;
+        if (!options.svgPath.empty()) outputs.emplace_back("--svg", options.svgPath);
+        if (!options.htmlPath.empty()) outputs.emplace_back("--html", options.htmlPath);
+        CheckOutputsApart({{"the old side", options.oldFile}, {"the new side", options.newFile}}, outputs);
+        if (!options.htmlPath.empty()) {
+            if (!ExplorerPageBuilt()) throw UnavailableOutput(kExplorerPageMissing);
+            CheckOutputPath(options.htmlPath);
+        }
         if (!options.svgPath.empty()) {
-            CheckOutputsApart({{"the old side", options.oldFile}, {"the new side", options.newFile}},
-                              {{"--svg", options.svgPath}});
             CheckOutputPath(options.svgPath);
             dotProgram = FindDotProgram();
         }
+        reading = options.oldFile;
         ReadSide oldRead(options.oldFile, options, progress);
         reading = options.newFile;
         ReadSide newRead(options.newFile, options, progress);
@@ -411,11 +467,14 @@ int RunDiffCommand(int argc, char** argv) {
             graph = picture.Dot();
         }
         if (!options.svgPath.empty()) WriteSvg(graph, options.svgPath, dotProgram, options.layoutTimeout);
+        std::string diffDocument;
+        if (options.json || !options.htmlPath.empty()) diffDocument = CatalogDiff::DiffJsonText(diff, oldSide, newSide);
+        if (!options.htmlPath.empty()) WriteDiffPage(diff, oldRead, newRead, diffDocument, options);
         progress.ClearForOutput();
         if (options.dot) {
             std::cout << graph;
         } else if (options.json) {
-            std::cout << CatalogDiff::DiffJsonText(diff, oldSide, newSide);
+            std::cout << diffDocument;
         } else {
             WriteDiffTable(std::cout, diff, oldSide, newSide, options.width);
         }

@@ -8,7 +8,8 @@
 struct ExplorerPageTemplate {
     std::string_view beforeSettings;
     std::string_view beforeModel;
-    std::string_view afterModel;
+    std::string_view beforeDiff;
+    std::string_view afterDiff;
 };
 
 extern const ExplorerPageTemplate kExplorerPage;

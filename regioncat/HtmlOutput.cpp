@@ -39,8 +39,10 @@ const char kExplorerPageMissing[] =
     "--html: this regioncat was built without its explorer page, whose graph library npm could not install; "
     "install Node.js and npm, then configure and build regioncat again (configure runs npm ci in the build tree)";
 
-void WriteHtml(const std::string& file, const std::vector<CatalogRegion>& regions, const ExplorerSettings& settings,
-               const std::string& path) {
+namespace {
+
+void WritePage(const std::string& file, const std::vector<CatalogRegion>& regions, const ExplorerSettings& settings,
+               std::string_view diffData, const std::string& path) {
     PendingOutput out(path);
     out.Write(kExplorerPage.beforeSettings);
     WriteScriptData(out, SettingsJson(settings));
@@ -48,6 +50,20 @@ void WriteHtml(const std::string& file, const std::vector<CatalogRegion>& region
     JsonWriter model([&out](std::string_view text) { out.Write(text); }, JsonWriter::Layout::kIndented, true);
     WriteCatalogJson(model, file, regions);
     model.Finish();
-    out.Write(kExplorerPage.afterModel);
+    out.Write(kExplorerPage.beforeDiff);
+    WriteScriptData(out, diffData);
+    out.Write(kExplorerPage.afterDiff);
     out.Commit();
+}
+
+}  // namespace
+
+void WriteHtml(const std::string& file, const std::vector<CatalogRegion>& regions, const ExplorerSettings& settings,
+               const std::string& path) {
+    WritePage(file, regions, settings, "null", path);
+}
+
+void WriteDiffHtml(const std::string& title, const std::vector<CatalogRegion>& regions,
+                   const ExplorerSettings& settings, const std::string& diffData, const std::string& path) {
+    WritePage(title, regions, settings, diffData, path);
 }

@@ -28,3 +28,8 @@ extern const char kExplorerPageMissing[];
 // as it was. Throws OutputError when the file cannot be written.
 void WriteHtml(const std::string& file, const std::vector<CatalogRegion>& regions, const ExplorerSettings& settings,
                const std::string& path);
+
+// The page in diff mode: `regions` are both sides' regions in one catalog and `diffData` says what
+// changed (DiffPage.h); `title` stands where a model's file name would. As WriteHtml otherwise.
+void WriteDiffHtml(const std::string& title, const std::vector<CatalogRegion>& regions,
+                   const ExplorerSettings& settings, const std::string& diffData, const std::string& path);

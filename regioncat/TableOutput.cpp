@@ -5,6 +5,7 @@
 #include "TableOutput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <numeric>
 #include <string>
@@ -99,9 +100,10 @@ void WriteWrapped(std::ostream& out, const std::string& text, std::size_t width)
 
 std::string IdsText(const std::vector<int64_t>& ids) {
     std::string text;
+    char digits[24];
     for (int64_t id : ids) {
         if (!text.empty()) text += ' ';
-        text += std::to_string(id);
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, id).ptr);
     }
     return text;
 }
@@ -195,7 +197,22 @@ void WriteTable(std::ostream& out, const std::vector<const CatalogRegion*>& regi
     }
     std::vector<std::size_t> widths = FitColumns(natural, floors, width);
 
+    std::string unwrapped;  // one buffer for every row of an unlimited width
     auto writeRow = [&](const std::vector<std::string>& cells) {
+        if (width == 0) {
+            // Each cell whole on one line, as Wrap leaves it, without a line of its own for each.
+            unwrapped.clear();
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (i > 0) unwrapped.append(kColumnGap, ' ');
+                const std::size_t padding = widths[i] - std::min(widths[i], DisplayWidth(cells[i]));
+                if (columns[i].numeric) unwrapped.append(padding, ' ');
+                unwrapped += cells[i];
+                if (!columns[i].numeric) unwrapped.append(padding, ' ');
+            }
+            unwrapped.erase(unwrapped.find_last_not_of(' ') + 1);
+            out << unwrapped << '\n';
+            return;
+        }
         std::vector<std::vector<std::string>> wrapped;
         std::size_t height = 1;
         for (std::size_t i = 0; i < cells.size(); ++i) {

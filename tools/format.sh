@@ -70,13 +70,13 @@ first_line() {
 # copy beside them, with its file patterns taken from the folder eslint runs in.
 lint_explorer() {
     cp regioncat/explorer/eslint.config.mjs "$eslint_folder/eslint.config.mjs"
-    (cd regioncat/explorer && "$eslint" --max-warnings 0 --config "$eslint_folder/eslint.config.mjs" explorer.js)
+    (cd regioncat/explorer && "$eslint" --max-warnings 0 --config "$eslint_folder/eslint.config.mjs" explorer.js diff.js)
 }
 
 sources=$(files '*.c' '*.h' '*.cpp' '*.hpp')
 python=$(tracked py python)
 shell=$(tracked sh sh)
-explorer=$(files regioncat/explorer/explorer.js regioncat/explorer/eslint.config.mjs)
+explorer=$(files regioncat/explorer/explorer.js regioncat/explorer/diff.js regioncat/explorer/eslint.config.mjs)
 if $staged; then
     # The staged content, as the commit will hold it, in a scratch copy of the index with the
     # formatters' settings beside it; the working tree is left alone.
@@ -84,7 +84,7 @@ if $staged; then
     trap 'rm -rf "$scratch"' EXIT
     # shellcheck disable=SC2086
     git checkout-index --prefix="$scratch/" -- .clang-format pyproject.toml regioncat/explorer/eslint.config.mjs \
-        regioncat/explorer/explorer.js $sources $python $shell
+        regioncat/explorer/explorer.js regioncat/explorer/diff.js $sources $python $shell
     cd "$scratch"
 fi
 

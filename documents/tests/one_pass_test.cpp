@@ -133,6 +133,14 @@ TEST(OnePass, AcceptsNoBadDocument) {
         Region(R"({"id": 5, "dimension": 0, "boundingRegions": [], "data": nul})"),
         Region(R"({"id": 5, "dimension": 0, "boundingRegions": [], "physicalGroups": [{"name": "x"}]})"),
         R"({"regions": [], "counts": {"0": -1}})",
+        // Ids too far apart for a table over their span: found another way, with the same checks.
+        Region(R"({"id": 2147483647, "dimension": 0, "boundingRegions": []},
+                  {"id": -2147483648, "dimension": 0, "boundingRegions": [5]})"),
+        Region(R"({"id": 2147483647, "dimension": 0, "boundingRegions": []},
+                  {"id": -2147483648, "dimension": 0, "boundingRegions": []},
+                  {"id": 2147483647, "dimension": 0, "boundingRegions": []})"),
+        Region(R"({"id": 5, "dimension": 0, "boundingRegions": [3]})"),
+        Region(R"({"id": 5, "dimension": 0, "boundingRegions": [6]})"),
     };
     documents.insert(documents.end(), more.begin(), more.end());
     for (const std::string& text : documents) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <CatalogDocument.h>
@@ -68,7 +69,8 @@ py::tuple ReadFile(const py::bytes& path) {
 }
 
 py::tuple ReadText(const py::bytes& text, const std::string& source) {
-    const std::string bytes = text;
+    // Read where it lies: bytes are immutable, and the caller holds them for the whole call.
+    const std::string_view bytes(PyBytes_AS_STRING(text.ptr()), static_cast<std::size_t>(PyBytes_GET_SIZE(text.ptr())));
     CatalogDocument document;
     {
         py::gil_scoped_release released;

@@ -1,8 +1,8 @@
 # Builds the explorer page's template into a C++ source: the page of explorer.html with its style,
 # the graph libraries (read from node_modules, after a comment holding their licence notices: a
-# minified library may carry none of its own), the layout worker's script and its own script inline,
-# cut at the two places that regioncat fills in at run time, each part a byte array.
-#   cmake -DTEMPLATE=explorer.html -DSTYLE=explorer.css -DSCRIPT=explorer.js
+# minified library may carry none of its own), the layout worker's script and its own styles and
+# scripts inline, each list joined in its order, cut at the three places that regioncat fills in at run time, each part a byte array.
+#   cmake -DTEMPLATE=explorer.html -DSTYLES="a.css|b.css" -DSCRIPTS="a.js|b.js"
 #         -DLIBRARIES="a.min.js|b.min.js" -DWORKER=worker.min.js -DNOTICES=THIRD-PARTY-NOTICES
 #         -DOUTPUT=ExplorerPage.cpp -P embed-page.cmake
 
@@ -31,9 +31,20 @@ function(replace_once marker value variable)
     set(${variable} "${replaced}" PARENT_SCOPE)
 endfunction()
 
+# Lists come joined by "|": a command line splits at semicolons.
+function(read_inline_texts paths closing_tag variable)
+    string(REPLACE "|" ";" paths "${paths}")
+    set(joined "")
+    foreach(path ${paths})
+        read_inline_text(${path} ${closing_tag} text)
+        string(APPEND joined "${text}\n")
+    endforeach()
+    set(${variable} "${joined}" PARENT_SCOPE)
+endfunction()
+
 file(READ ${TEMPLATE} page)
-read_inline_text(${STYLE} style style)
-read_inline_text(${SCRIPT} script script)
+read_inline_texts("${STYLES}" style style)
+read_inline_texts("${SCRIPTS}" script script)
 read_inline_text(${WORKER} script worker)
 read_inline_text(${NOTICES} script notices)
 string(FIND "${notices}" "*/" comment_end)
@@ -56,7 +67,7 @@ set(assembled ${OUTPUT}.html)
 file(WRITE ${assembled} "${page}")
 set(parts "")
 set(offset 0)
-foreach(marker @PAGE_SETTINGS@ @MODEL_DOCUMENT@)
+foreach(marker @PAGE_SETTINGS@ @MODEL_DOCUMENT@ @DIFF_DATA@)
     string(FIND "${page}" "${marker}" position)
     string(FIND "${page}" "${marker}" last REVERSE)
     if(position EQUAL -1 OR NOT position EQUAL last)
@@ -82,7 +93,7 @@ foreach(part ${parts})
     string(APPEND source "const char kPart${index}[] = {${bytes}};\n")
     math(EXPR index "${index} + 1")
 endforeach()
-string(APPEND source "}  // namespace\n\nconst ExplorerPageTemplate kExplorerPage{{kPart0, sizeof kPart0}, {kPart1, sizeof kPart1}, {kPart2, sizeof kPart2}};\n")
+string(APPEND source "}  // namespace\n\nconst ExplorerPageTemplate kExplorerPage{{kPart0, sizeof kPart0}, {kPart1, sizeof kPart1}, {kPart2, sizeof kPart2}, {kPart3, sizeof kPart3}};\n")
 file(REMOVE ${assembled})
 file(WRITE ${OUTPUT}.new "${source}")
 file(RENAME ${OUTPUT}.new ${OUTPUT})

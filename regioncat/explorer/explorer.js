@@ -63,6 +63,8 @@
   let dom;
   let graph;
   let state;
+  // The hooks of diff mode (diff.js), or null for one model.
+  let diffMode = null;
 
   // -- Words ---------------------------------------------------------------------------------------
 
@@ -202,6 +204,7 @@
 
   function shownByFilters(shown) {
     if (state.hiddenDimensions.has(shown.dimension)) return false;
+    if (diffMode && diffMode.hides(shown)) return false;
     return !state.groupFilter ||
       shown.physicalGroups.some((group) => group.dimension + ':' + group.tag === state.groupFilter);
   }
@@ -344,6 +347,7 @@
         const widthOf = (text) => measure(text, size);
         lines = shown.members ? moreLines(shown) : [kindAndTag(shown), '#' + shown.id];
         if (tail) lines.push(...wrappedName(tail, widthOf, labelFont.nameWidth * size / labelFont.largest));
+        if (diffMode && !shown.members) lines = diffMode.labelLines(shown, lines);
         const textWidth = Math.max(...lines.map(widthOf));
         shape = shapeAround(shown.dimension, textWidth, lines.length * size * labelFont.lineHeight);
         if (shape.width <= labelFont.widestNode || size <= labelFont.smallest) break;
@@ -391,6 +395,7 @@
         {selector: 'edge.shared', style: {'width': 'data(lineWidth)'}},
         {selector: 'edge.focused', style: {'line-color': cssProperty('--edge-selected')}},
         {selector: 'edge.focused[^surfaces]', style: {'width': 2.5}},
+        ...(diffMode ? diffMode.graphStyle(cssProperty) : []),
         {selector: '.faded', style: {'opacity': 0.35}},
       ],
     });
@@ -451,10 +456,13 @@
         // Blocks that share no edge (an assembly's parts) are packed to the view's shape.
         'elk.aspectRatio': String(Math.max(dom.graph.clientWidth, 1) / Math.max(dom.graph.clientHeight, 1)),
       },
-      children: drawn.map((shown) => ({
-        id: String(shown.id), width: labels.get(shown.id).width, height: labels.get(shown.id).height,
-        layoutOptions: {'elk.partitioning.partition': String(top - shown.dimension)},
-      })),
+      children: drawn.map((shown) => {
+        // Room for what diff mode draws around a node, so that no edge or node meets it.
+        const room = diffMode && !shown.members ? 2 * diffMode.ringRoom(shown.id) : 0;
+        return {id: String(shown.id), width: labels.get(shown.id).width + room,
+          height: labels.get(shown.id).height + room,
+          layoutOptions: {'elk.partitioning.partition': String(top - shown.dimension)}};
+      }),
       edges: edges.map((edge) => ({id: edge.id, sources: [edge.source], targets: [edge.target]})),
     };
   }
@@ -599,7 +607,7 @@
           label: label.text, fontSize: label.size, width: label.width, height: label.height},
         position: {x: place.x, y: place.y},
         classes: 'dimension-' + shown.dimension + (selectedIds.has(shown.id) ? ' selected' : '') +
-          (shown.members ? ' more' : '')};
+          (shown.members ? ' more' : '') + (diffMode && !shown.members ? diffMode.nodeClasses(shown.id) : '')};
       });
       for (const edge of laidOut.edges) {
         const [source, target] = edge.id.split('>');
@@ -609,6 +617,7 @@
           routed.data.lineWidth = sharedLineWidth(surfacesOf.get(edge.id).length);
           routed.classes = (routed.classes || '') + ' shared';
         }
+        if (diffMode) routed.classes = ((routed.classes || '') + diffMode.edgeClasses(edge.id)).trim();
         elements.push(routed);
       }
       const selectedPlaces = drawn.filter((shown) => selectedIds.has(shown.id))
@@ -772,6 +781,7 @@
       const points = [edge.sourceEndpoint(), ...(edge.segmentPoints() || []), edge.targetEndpoint()];
       edges.append(make('polyline', {'points': points.map((point) => point.x + ',' + point.y).join(' '),
         'stroke': edge.style('line-color'), 'stroke-width': edge.numericStyle('width'),
+        'stroke-dasharray': edge.style('line-style') === 'dashed' ? '6 4' : 'none',
         'data-source': edge.source().id(), 'data-target': edge.target().id()}));
     });
     picture.append(edges);
@@ -780,6 +790,11 @@
       const width = node.width();
       const height = node.height();
       const paint = {'fill': node.style('background-color'), 'fill-opacity': node.numericStyle('background-opacity')};
+      // Diff mode's rings, on the shape's outline.
+      if (node.numericStyle('outline-width') > 0) {
+        Object.assign(paint, {'stroke': node.style('outline-color'), 'stroke-width': node.numericStyle('outline-width'),
+          'stroke-dasharray': node.style('outline-style') === 'dashed' ? '6 3' : 'none'});
+      }
       const shapes = [
         () => make('ellipse', {cx: x, cy: y, rx: width / 2, ry: height / 2}),
         () => make('rect', {x: x - width / 2, y: y - height / 2, width: width, height: height, rx: 6}),
@@ -824,8 +839,14 @@
     dom.status.classList.toggle('problem', Boolean(problem));
   }
 
+  // In diff mode the changes-only filter decides what the whole model is.
+  function wholeModelIds() {
+    const ids = model.regions.map((shown) => shown.id);
+    return diffMode ? ids.filter((id) => !diffMode.hides(region(id))) : ids;
+  }
+
   function wholeModelDrawable() {
-    return model.regions.length <= settings.maxNodes;
+    return wholeModelIds().length <= settings.maxNodes;
   }
 
   function volumesDrawable() {
@@ -836,6 +857,8 @@
   // How the page opens, decided by the counts alone: the whole model when it is small, else the
   // volumes when there are several to link, else the summary.
   function firstView() {
+    // A diff opens on its changes whenever they can be drawn.
+    if (diffMode) return diffMode.differs && wholeModelDrawable() ? 'whole' : 'summary';
     if (wholeModelDrawable() && model.regions.length <= opensWholeAtMost) return 'whole';
     return volumesDrawable() ? 'volumes' : 'summary';
   }
@@ -855,7 +878,7 @@
       }
       return {ids: ids, truncated: false, depth: levels.length - 1};
     }
-    if (state.view === 'whole') return {ids: model.regions.map((shown) => shown.id), truncated: false};
+    if (state.view === 'whole') return {ids: wholeModelDrawable() ? wholeModelIds() : null, truncated: false};
     if (state.view === 'volumes') return {ids: volumeIds(), truncated: false};
     return {ids: null, truncated: false};
   }
@@ -904,7 +927,8 @@
     const rest = paged ? restNodes(paged) : [];
     const volumesView = !state.selection && state.view === 'volumes';
     const edges = volumesView ? sharedSurfaceEdges(drawn) : boundingEdges(drawn.concat(rest));
-    let text = state.selection ? state.selection.title + ': ' : volumesView ? 'Volumes: ' : 'Whole model: ';
+    const wholeTitle = diffMode ? diffMode.wholeTitle() : 'Whole model';
+    let text = state.selection ? state.selection.title + ': ' : volumesView ? 'Volumes: ' : wholeTitle + ': ';
     text += volumesView
       ? countText(drawn.length, 3) + ', ' + pairsText(edges.length) + ' (click one for its neighbourhood)'
       : regionsText(drawn.length) + ' drawn';
@@ -972,6 +996,7 @@
       idList(shown.boundingRegions, 'bounding'),
       element('h3', {textContent: 'Bounded regions (' + shown.boundedRegions.length + ')'}),
       idList(shown.boundedRegions, 'bounded'));
+    if (diffMode) dom.details.querySelector('h2').after(...diffMode.regionDetails(shown));
   }
 
   function showSelectionDetails(selection) {
@@ -993,6 +1018,7 @@
     dom.legend.replaceChildren(...index.dimensions.map((dimension) =>
       element('li',
         {className: 'swatch-' + dimension, textContent: ' ' + countText(model.counts[dimension], dimension) + ' '})));
+    if (diffMode) dom.legend.append(...diffMode.legendItems());
   }
 
   function showOverviewDetails() {
@@ -1001,6 +1027,7 @@
       element('p', {textContent: 'Search above, or click a region in the graph or in the summary' +
         '. A region\'s neighbourhood shows the regions that bound it, down to points, and the regions it bounds, ' +
         'up to volumes, as deep as the depth asks.' + (index.idsFromTags ? ' Ids are 4 × tag + dimension.' : '')}));
+    if (diffMode) dom.details.append(...diffMode.overviewDetails());
   }
 
   function showVolumesDetails() {
@@ -1338,6 +1365,12 @@
     window.regioncatModel = model;
     index = indexModel();
     dom = findElements();
+    const diffData = readJson('regioncat-diff');
+    if (diffData) {
+      diffMode = regioncatDiffMode(diffData, {region, element, regionTitle, pluralKindOf, render,
+        isSelected: (id) => Boolean(state.selection && state.selection.ids.includes(id))});
+      dom.overview.before(diffMode.controls());
+    }
     const fontFamily = getComputedStyle(document.documentElement).fontFamily;
     state = initialState(fontFamily);
     graph = createGraph(fontFamily);

@@ -146,6 +146,42 @@ TEST(RegioncatDiff, ThePictureShowsTheChangesAmongTheirNeighboursNamingEach) {
     EXPECT_NE(drawn.out.find("removed (36):"), std::string::npos) << "--svg draws beside the table";
 }
 
+TEST(RegioncatDiff, ThePageIsWrittenBesideTheTableAndRefusedWhereItWouldMislead) {
+    mkdir(kScratch.c_str(), 0755);
+    const std::string t1 = SamplePath("t1.geo"), split = kPairs + "/t1-split-curve.geo";
+    const std::string page = Scratch("t1-split-curve.html");
+    std::remove(page.c_str());
+    struct Refused {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    for (const Refused& refused : {
+             Refused{{"diff", "--html", split, t1, split}, "--html " + split + " would replace the new side " + split},
+             Refused{{"diff", "--region", "21", t1, split}, "--region opens the page on a region: give --html FILE"},
+             Refused{{"diff", "--html", page, "--depth", "1", t1, split}, "--depth counts steps from a region"},
+             Refused{{"diff", "--html", page, "--region", "999", t1, split}, "--region: no region 999 in " + split},
+             Refused{{"diff", "--html", page, "--region", "x", t1, split}, "--region x: not a region id"},
+         }) {
+        SCOPED_TRACE(refused.arguments[2]);
+        ProgramRun run = RunRegioncat(refused.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(refused.message), std::string::npos) << run.err;
+        struct stat status;
+        EXPECT_NE(stat(page.c_str(), &status), 0) << "a refused page makes no file";
+    }
+    EXPECT_EQ(ReadFile(split).find("<!DOCTYPE"), std::string::npos) << "an input is never replaced";
+
+    ProgramRun written = RunRegioncat({"diff", "--html", page, "--region", "21", "--depth", "1", t1, split});
+    ASSERT_EQ(written.exitCode, 1) << written.err;
+    EXPECT_NE(written.out.find("added (2):"), std::string::npos) << "the table beside the page";
+    const std::string html = ReadFile(page);
+    for (const char* part :
+         {"\"region\":21", "\"depth\":1", "\"status\":\"added\"", "\"onlyOld\":[8]", "\"differ\": true"}) {
+        EXPECT_NE(html.find(part), std::string::npos) << part;
+    }
+}
+
 // The assembly's tags renumbered in a document: 1000 more for every entity, so every id moves and
 // the order of ids within a dimension stays.
 std::string RenumberedDocument(const std::string& catalogJson) {

@@ -55,24 +55,6 @@ function regioncatDiffMode(data, page) {
     return diff.ambiguous.find((key) => key[side].includes(sideId));
   }
 
-  function none() {
-    return element('span', {className: 'none', textContent: 'none'});
-  }
-
-  function idButtons(ids, relation) {
-    if (ids.length === 0) return none();
-    const list = element('ul', {className: 'ids'});
-    list.dataset.relation = relation;
-    for (const id of ids) {
-      const button = element('button',
-        {type: 'button', textContent: String(id), title: page.regionTitle(page.region(id))});
-      button.dataset.region = String(id);
-      button.dataset.dimension = String(page.region(id).dimension);
-      list.append(element('li', {}, [button]));
-    }
-    return list;
-  }
-
   function groupsText(groups) {
     return groups.length === 0 ? 'none'
       : groups.map((group) => group.tag + (group.name ? ' "' + group.name + '"' : '')).join(', ');
@@ -94,8 +76,8 @@ function regioncatDiffMode(data, page) {
     const change = status === 'changed' ? changedByNewId.get(id) : undefined;
     if (change && change.dimension) rows.push(['dimension', change.dimension.old + ' → ' + change.dimension.new]);
     if (status !== 'same' && (!change || change.boundingRegions)) {
-      rows.push(['bounding only in OLD', idButtons(mark.onlyOld, 'only-old')],
-        ['bounding only in NEW', idButtons(mark.onlyNew, 'only-new')]);
+      rows.push(['bounding only in OLD', page.idList(mark.onlyOld, 'only-old')],
+        ['bounding only in NEW', page.idList(mark.onlyNew, 'only-new')]);
     }
     if (change && change.entityName) {
       rows.push(['entity name', '"' + change.entityName.old + '" → "' + change.entityName.new + '"']);
@@ -117,8 +99,8 @@ function regioncatDiffMode(data, page) {
       {className: column > 0 ? 'number' : '', textContent: String(value)}));
     const head = element('tr', {}, cells(['', 'added', 'removed', 'changed', 'same'], true));
     const body = Object.entries(diff.counts).sort((a, b) => Number(a[0]) - Number(b[0])).map(([dimension, count]) =>
-      element('tr', {}, cells([page.pluralKindOf(Number(dimension)), count.added, count.removed,
-        count.changed, count.same])));
+      element('tr', {}, cells([page.pluralKindOf(Number(dimension)), ...[count.added, count.removed, count.changed,
+        count.same].map((value) => value.toLocaleString('en'))])));
     const table = element('table', {className: 'diff-counts'},
       [element('thead', {}, [head]), element('tbody', {}, body)]);
     return table;
@@ -131,7 +113,7 @@ function regioncatDiffMode(data, page) {
       const ids = data.marks.filter((mark) => mark.status === status).map((mark) => mark.id);
       const heading = element('h3',
         {className: 'diff-word diff-' + status, textContent: words[status] + ' (' + ids.length + ')'});
-      parts.push(heading, idButtons(ids, status));
+      parts.push(heading, page.idList(ids, status));
     }
     if (diff.ambiguous.length) {
       parts.push(element('h3', {textContent: 'Ambiguous (' + diff.ambiguous.length + ')'}),
@@ -229,6 +211,10 @@ function regioncatDiffMode(data, page) {
         diff.match + ').';
       return [
         element('p', {className: 'diff-verdict', textContent: verdict}),
+        ...(diff.differ && nearChanges.size > page.maxNodes ? [element('p', {className: 'note', textContent:
+          'The changes and the regions linked to them are ' + nearChanges.size.toLocaleString('en') +
+          ' regions, more than the ' + page.maxNodes + ' drawn at once (regioncat --max-nodes): pick a change ' +
+          'below, or search.'})] : []),
         definitionList([['OLD', diff.old], ['NEW', diff.new]]),
         countsTable(),
         ...changeLists(),

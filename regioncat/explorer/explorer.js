@@ -1367,7 +1367,8 @@
     dom = findElements();
     const diffData = readJson('regioncat-diff');
     if (diffData) {
-      diffMode = regioncatDiffMode(diffData, {region, element, regionTitle, pluralKindOf, render,
+      diffMode = regioncatDiffMode(diffData, {region, element, regionTitle, pluralKindOf, render, idList,
+        maxNodes: settings.maxNodes,
         isSelected: (id) => Boolean(state.selection && state.selection.ids.includes(id))});
       dom.overview.before(diffMode.controls());
     }

@@ -126,7 +126,7 @@ def test_the_page_holds_the_json_document_and_shows_its_counts(
     kinds = ["points", "curves", "surfaces", "volumes"]
     assert rows == [
         [kinds[int(dimension)]]
-        + [str(count[word]) for word in ("added", "removed", "changed", "same")]
+        + [f"{count[word]:,}" for word in ("added", "removed", "changed", "same")]
         for dimension, count in sorted(document["counts"].items(), key=lambda item: int(item[0]))
     ]
     legend = page.driver.find_element(By.ID, "legend").text

@@ -14,6 +14,8 @@
 
 #include "Utf8.h"
 
+namespace {
+
 // What a value's place in a document stands for, where the reader keeps it.
 enum class Role : uint8_t {
     None,
@@ -31,8 +33,6 @@ enum class Role : uint8_t {
     GroupName,
     Data,
 };
-
-namespace {
 
 enum TypeBit : unsigned {
     kObject = 1,
@@ -373,7 +373,7 @@ private:
                 if (!(types & kNull) || !Literal("null")) return false;
                 break;
             default:
-                if (inData) return AnyNumber();
+                if (inData && node == nullptr) return AnyNumber();
                 if (!(types & kInteger) || !PlainInteger(scalar.integer)) return false;
                 if (node && (scalar.integer < node->minimum || scalar.integer > node->maximum)) return false;
                 break;

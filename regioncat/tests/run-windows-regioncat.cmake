@@ -1,8 +1,8 @@
 # regioncat.exe of the Windows build under Wine, on a catalog document: the table, --json and --html
 # as the Linux build gives them, regioncat diff of the document against itself and against a copy
-# with a physical group renamed, and its refusals (no dot.exe for --svg, a model file, a bad
-# document), each with exit status 1, one line on stderr and no file written; an output over the
-# document refused with exit status 2.
+# with a physical group renamed (--json, and --html holding the same document), and its refusals
+# (no dot.exe for --svg, a model file, a bad document), each with exit status 1, one line on stderr
+# and no file written; an output over the document refused with exit status 2.
 #   cmake -DWINE=wine -DREGIONCAT=regioncat.exe -DDOCUMENT=two-boxes.json -DTABLE=two-boxes.txt
 #         -DWORK_DIR=folder -P run-windows-regioncat.cmake
 # Windows writes stdout in text mode: its line ends are compared as "\n".
@@ -76,6 +76,13 @@ run(renamed diff --json ${document} renamed.json)
 string(FIND "${renamed_out}" "\"name\": \"left half\"" renamed_at)
 if(NOT renamed_code EQUAL 1 OR renamed_at EQUAL -1)
     fail("diff of the document against renamed.json (exit status ${renamed_code}, 1 wanted): ${renamed_out}${renamed_err}")
+endif()
+# Its page holds the same diff document as --json prints, written in the same run.
+run(diff_page diff --json --html diff.html ${document} renamed.json)
+file(READ ${WORK_DIR}/diff.html diff_page)
+string(FIND "${diff_page}" "{\"document\": ${diff_page_out}" diff_at)
+if(NOT diff_page_code EQUAL 1 OR NOT diff_page_out STREQUAL renamed_out OR diff_at EQUAL -1)
+    fail("diff --html (exit status ${diff_page_code}: ${diff_page_err}) does not hold the document of --json")
 endif()
 run(missing diff ${document} missing.json)
 if(NOT missing_code EQUAL 2 OR NOT missing_out STREQUAL "")

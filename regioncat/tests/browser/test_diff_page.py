@@ -46,6 +46,11 @@ def diff_page(regioncat, old, new, *options):
     assert run.returncode in (0, 1), run.stderr
     document = json.loads(run.stdout)
     assert run.returncode == int(document["differ"])
+    if regioncat.json_documents:
+        regioncat.json_documents.mkdir(parents=True, exist_ok=True)
+        (regioncat.json_documents / f"browser-{page.stem}.json").write_text(
+            run.stdout, encoding="utf-8"
+        )
     return page, document
 
 

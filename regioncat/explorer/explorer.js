@@ -1318,6 +1318,9 @@
     graph.on('viewport', followViewport);
     dom.closeHelp.addEventListener('click', () => { dom.help.hidden = true; });
     window.addEventListener('resize', () => { if (!dom.zoomControls.hidden) fitGraph(); });
+    // The header grows when the status line wraps: the graph's canvas follows its box, or it would
+    // pass the window's bottom and scroll the page.
+    new ResizeObserver(() => graph.resize()).observe(dom.graph);
     dom.details.addEventListener('click', onListClick);
     dom.summary.addEventListener('click', onListClick);
     document.addEventListener('keydown', onKey);

@@ -887,6 +887,9 @@ def test_a_truncated_neighbourhood_says_how_deep_it_goes(regioncat, samples, ope
     search(page, "nut")
     status = page.driver.find_element(By.ID, "status").text
     assert "depth 1 of 3" in status and "--max-nodes" in status
+    # The long status line wraps and the drawing's box shrinks; its canvas follows, and the page
+    # never scrolls.
+    assert page.script("return document.scrollingElement.scrollHeight <= innerHeight")
     options = [o.text for o in page.driver.find_elements(By.CSS_SELECTOR, "#depth option")]
     assert options == ["0", "1", "2", "3"]
 

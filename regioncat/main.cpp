@@ -224,12 +224,15 @@ int Run(Options& options) {
     Progress progress;
     try {
         std::string dotProgram = CheckBeforeReading(options);
-        const CatalogSource source =
+        CatalogSource source =
             IsCatalogDocument(options.file)
                 ? ReadCatalogDocument(options.file, progress)
                 : ModelSource(ReadModelEntities(options.file, options.verbose, options.timeout, progress),
                               options.file);
         ModelCatalog model(source, progress);
+        // Imported: the outputs read each region's links back from the catalog, and a large catalog
+        // need not hold them twice while it is read back.
+        for (ModelEntity& entity : source.entities) std::vector<std::size_t>().swap(entity.boundary);
         progress.Begin("reading the catalog and writing the output");
         WriteOutputs(options, CatalogRegions(model.Catalog()), dotProgram, progress);
         std::cout.flush();

@@ -182,6 +182,11 @@ function regioncatDiffMode(data, page) {
       return statusOf(id) === 'same' ? 0 : 9;
     },
 
+    // After a region's title wherever it is written (the status line, tooltips): what happened to it.
+    titleWord(id) {
+      return statusOf(id) === 'same' ? '' : ' (' + words[statusOf(id)] + ')';
+    },
+
     nodeClasses(id) {
       return statusOf(id) === 'same' ? '' : ' status-' + statusOf(id);
     },

@@ -104,7 +104,8 @@
   }
 
   function regionTitle(region) {
-    return kindAndTag(region) + (region.entityName ? ' "' + region.entityName + '"' : '');
+    return kindAndTag(region) + (region.entityName ? ' "' + region.entityName + '"' : '') +
+      (diffMode ? diffMode.titleWord(region.id) : '');
   }
 
   // -- Data and indexes ----------------------------------------------------------------------------

@@ -175,6 +175,8 @@ def test_every_change_is_reachable_with_changes_only(regioncat, samples, open_pa
         buttons[0].click()
         page.settled()
         assert page.driver.find_element(By.CSS_SELECTOR, "#details h2").text == f"Region {id}"
+        assert page.driver.find_element(By.ID, "status").text.startswith(f"Region {id}, ")
+        assert f"({word}): " in page.driver.find_element(By.ID, "status").text
         assert f"status {word}" in details_text(page).replace("\n", " ")
         page.driver.find_element(By.ID, "overview").click()
         page.settled()

@@ -213,13 +213,16 @@ if(with_regioncat)
     if(NOT step_output MATCHES "(^|[^0-9.])${version}([^0-9.]|$)")
         message(FATAL_ERROR "regioncat --version says '${step_output}', the project ${version}")
     endif()
-    # bash's completion as installed: the options, any file after --html, model files alone as the input.
+    # bash's completion as installed: the options, any file after --html, model files alone as the
+    # input; the diff subcommand as the first word, then its own options and inputs.
     set(completion ${tool_root}/usr/share/bash-completion/completions/regioncat)
     set(files ${WORK_DIR}/completion)
     file(MAKE_DIRECTORY ${files}/folder)
-    file(TOUCH ${files}/m.geo ${files}/M.STP.gz ${files}/notes.txt)
+    file(TOUCH ${files}/m.geo ${files}/M.STP.gz ${files}/notes.txt ${files}/d.json)
     # Each case: the command line after regioncat, then what is offered for its last word.
-    foreach(case "--ht|--html" "--html |M.STP.gz,folder,m.geo,notes.txt" "|M.STP.gz,folder,m.geo" "--width |")
+    foreach(case "--ht|--html" "--html |M.STP.gz,d.json,folder,m.geo,notes.txt" "|M.STP.gz,d.json,folder,m.geo"
+                 "--width |" "d|d.json,diff" "m.geo d|d.json" "diff --mat|--match" "diff --match |id,name,tag"
+                 "diff --match t|tag" "diff m.geo |M.STP.gz,d.json,folder,m.geo")
         string(FIND "${case}" "|" bar)
         string(SUBSTRING "${case}" 0 ${bar} line)
         math(EXPR bar "${bar} + 1")

@@ -12,7 +12,7 @@ from xml.etree import ElementTree
 import pytest
 from selenium.webdriver.common.by import By
 
-from test_explorer import assert_readable_layout, drawn
+from test_explorer import assert_clean, assert_readable_layout, drawn
 
 PAIRS = pathlib.Path(__file__).resolve().parents[1] / "diff-pairs"
 CHANGED_PAIRS = [
@@ -21,14 +21,6 @@ CHANGED_PAIRS = [
     ("t16.geo", "t16-without-difference"),
 ]
 WORDS = ("added", "removed", "changed")
-
-
-def assert_clean(page):
-    """Nothing but the page itself is loaded and the console stays empty; the layout worker's blob:
-    and the minimap's data: picture are the page's own."""
-    assert page.console_messages() == []
-    requested = {url for url in page.requested_urls() if not url.startswith(("blob:", "data:"))}
-    assert requested <= {page.url}
 
 
 def diff_page(regioncat, old, new, *options):

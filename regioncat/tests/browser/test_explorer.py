@@ -60,14 +60,18 @@ def assert_details_of(page, region):
     assert listed_ids(page, "bounded") == region["boundedRegions"]
 
 
+# The page's own: the layout worker's blob: of the page's text, the minimap's data: picture.
+OWN_URLS = ("blob:", "data:")
+
+
 def assert_clean(page):
+    """Nothing but the page itself is loaded and the console stays empty."""
     assert page.console_messages() == []
-    assert (
-        page.script("return performance.getEntriesByType('resource').map((entry) => entry.name)")
-        == []
+    resources = page.script(
+        "return performance.getEntriesByType('resource').map((entry) => entry.name)"
     )
-    # The layout worker comes from a blob: the page makes of its own text.
-    assert {url for url in page.requested_urls() if not url.startswith("blob:")} <= {page.url}
+    assert [url for url in resources if not url.startswith(OWN_URLS)] == []
+    assert {url for url in page.requested_urls() if not url.startswith(OWN_URLS)} <= {page.url}
 
 
 def click_node(page, region_id):

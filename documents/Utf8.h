@@ -1,9 +1,10 @@
-// Decoding one UTF-8 sequence strictly: an overlong form, a surrogate, a code point beyond U+10FFFF
+// Encoding a code point as UTF-8, and decoding one UTF-8 sequence strictly: an overlong form, a surrogate, a code point beyond U+10FFFF
 // or a sequence cut short is no character, so that what a name holds is never guessed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The length of the UTF-8 sequence starting at `at` (1 to 4), its code point in `codePoint`; 0
@@ -39,4 +40,23 @@ inline std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, uint32_
     }
     if (codePoint < lowest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
     return length;
+}
+
+// `codePoint` (at most U+10FFFF) appended to `text` as UTF-8.
+inline void AppendUtf8(std::string& text, uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        text += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        text += static_cast<char>(0xC0 | (codePoint >> 6));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        text += static_cast<char>(0xE0 | (codePoint >> 12));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | ((codePoint >> 18) & 0x07));
+        text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
 }

@@ -8,6 +8,8 @@
 #include <regioncatalog/RegionArraysReader.h>
 #include <regioncatalog/RegionTreeBuilder.h>
 
+#include "Utf8.h"
+
 #if defined(_WIN32)
 #  include <windows.h>  // before oleauto.h, which needs its types
 #  include <oleauto.h>
@@ -25,24 +27,7 @@ std::string Utf8Of(wchar_t* bstr) {
     std::string text;
     if (bstr == nullptr) return text;
     unsigned int length = SysStringLen(bstr);
-    for (unsigned int i = 0; i < length; ++i) {
-        uint32_t c = static_cast<uint32_t>(bstr[i]);
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            text += static_cast<char>(0xE0 | (c >> 12));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            text += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (unsigned int i = 0; i < length; ++i) AppendUtf8(text, static_cast<uint32_t>(bstr[i]));
     return text;
 }
 

@@ -12,7 +12,7 @@ from xml.etree import ElementTree
 import pytest
 from selenium.webdriver.common.by import By
 
-from test_explorer import assert_clean, assert_readable_layout, drawn
+from test_explorer import assert_clean, assert_readable_layout, drawn, listed_ids
 
 PAIRS = pathlib.Path(__file__).resolve().parents[1] / "diff-pairs"
 CHANGED_PAIRS = [
@@ -83,14 +83,6 @@ def drawn_graph(page):
     )
 
 
-def listed(page, relation):
-    return page.script(
-        "return [...document.querySelectorAll('#details [data-relation=\"' + arguments[0] + '\"] button')]"
-        ".map((button) => Number(button.dataset.region))",
-        relation,
-    )
-
-
 def details_text(page):
     return page.driver.find_element(By.ID, "details").text
 
@@ -125,7 +117,7 @@ def test_the_page_holds_the_json_document_and_shows_its_counts(
     for word in WORDS:
         total = sum(count[word] for count in document["counts"].values())
         assert f"{word} {total}" in legend
-        assert len(listed(page, word)) == len(document[word])
+        assert len(listed_ids(page, word)) == len(document[word])
     changes_only = page.driver.find_element(By.ID, "changes-only")
     if document["differ"]:
         assert changes_only.is_enabled() and changes_only.is_selected()
@@ -150,7 +142,7 @@ def test_every_change_is_reachable_with_changes_only(regioncat, samples, open_pa
     assert set(words) <= shown <= near_changes
     # Each change is also a button in the overview, under its word.
     for word in WORDS:
-        assert set(listed(page, word)) == {id for id, said in words.items() if said == word}
+        assert set(listed_ids(page, word)) == {id for id, said in words.items() if said == word}
     # Without the filter the whole of both models is drawn.
     page.driver.find_element(By.ID, "changes-only").click()
     assert set(drawn(page)) == set(model)
@@ -220,8 +212,8 @@ def test_words_and_line_styles_tell_the_changes_apart_without_colour(
     id = change["new"]["id"]
     page.driver.get(page.url + f"#region={id}")
     page.settled()
-    assert listed(page, "only-old") == change["boundingRegions"]["removed"]
-    assert listed(page, "only-new") == change["boundingRegions"]["added"]
+    assert listed_ids(page, "only-old") == change["boundingRegions"]["removed"]
+    assert listed_ids(page, "only-new") == change["boundingRegions"]["added"]
 
 
 @pytest.mark.parametrize("copy", ["t16-sixth-fragment", "t16-without-difference"])

@@ -97,44 +97,40 @@ def _read(path_or_file):
 
 
 def _catalog_of(answer, catalog_class):
-    """Each region a node of one tree, linked to its bounding regions in their order, with its data;
-    the import takes every region that bounds nothing, then every region still missing (a cycle that
-    no root is above). The reader has checked that every id is listed once."""
+    """Each region of the document in a new catalog, linked to its bounding regions in their order,
+    with its data. The reader has checked that every id is listed once."""
     (ids, dimensions, offsets, children, with_data), document_bytes = answer
+    catalog = catalog_class()
     if not len(with_data):
-        return _catalog_without_data(ids, dimensions, offsets, children, catalog_class)
+        # No data to attach, so no node for each region: the catalog takes the arrays as they are.
+        entries = _core._BulkEntries(ids, dimensions, offsets, children)
+        _import_in_order(
+            catalog, ids, children, lambda positions: catalog._import_entries(entries, positions)
+        )
+        return catalog
     tree = Tree()
     nodes = tree.add_arrays(ids, dimensions, offsets, children)
-    if len(with_data):
-        # The reader leaves data alone: Python's own JSON keeps its integers of any size exactly.
-        # The document has held, so this parse cannot fail.
-        regions = json.loads(document_bytes().decode("utf-8-sig"))["regions"]
-        for position in with_data.tolist():
-            tree.add(int(ids[position]), int(dimensions[position]), regions[position]["data"])
-    bounded = np.zeros(len(nodes), bool)
-    bounded[children] = True
-    catalog = catalog_class()
-    catalog.import_tree([nodes[position] for position in np.flatnonzero(~bounded)])
-    if len(catalog) < len(nodes):
-        for position in np.flatnonzero(~np.isin(ids, catalog.arrays().ids)):
-            if int(ids[position]) not in catalog:
-                catalog.import_tree(nodes[position])
+    # The reader leaves data alone: Python's own JSON keeps its integers of any size exactly. The
+    # document has held, so this parse cannot fail.
+    regions = json.loads(document_bytes().decode("utf-8-sig"))["regions"]
+    for position in with_data.tolist():
+        tree.add(int(ids[position]), int(dimensions[position]), regions[position]["data"])
+    _import_in_order(
+        catalog, ids, children, lambda positions: catalog.import_tree([nodes[p] for p in positions])
+    )
     return catalog
 
 
-def _catalog_without_data(ids, dimensions, offsets, children, catalog_class):
-    """The same catalog from the arrays alone, with no Python object for each region: a document
-    without data needs no node to attach it to."""
-    entries = _core._BulkEntries(ids, dimensions, offsets, children)
-    bounded = np.zeros(len(entries), bool)
+def _import_in_order(catalog, ids, children, import_positions):
+    """Imports every region that bounds nothing, then every region still missing (a cycle that no
+    root is above), through `import_positions`, which takes positions in the document."""
+    bounded = np.zeros(len(ids), bool)
     bounded[children] = True
-    catalog = catalog_class()
-    catalog._import_entries(entries, np.flatnonzero(~bounded))
-    if len(catalog) < len(entries):
+    import_positions(np.flatnonzero(~bounded))
+    if len(catalog) < len(ids):
         for position in np.flatnonzero(~np.isin(ids, catalog.arrays().ids)):
             if int(ids[position]) not in catalog:
-                catalog._import_entries(entries, [position])
-    return catalog
+                import_positions([position])
 
 
 def from_json(
